@@ -1,0 +1,27 @@
+// What a backend supplies to the screens: showing the screen model, keys and the bell.
+// The terminal backend (ncursesw) and the headless backend of the tests implement it.
+#pragma once
+
+#include <chrono>
+#include <optional>
+
+#include "platform/key.h"
+#include "platform/screen.h"
+
+namespace tembrola::platform {
+
+class Console {
+ public:
+  virtual ~Console() = default;
+
+  // Shows the visible page and the cursor of the screen; cheap when nothing changed.
+  virtual void present(const Screen& screen) = 0;
+  // A key if one is waiting; never blocks, never echoes.
+  virtual std::optional<Key> pollKey() = 0;
+  // Blocks until a key arrives or the timeout passes (no limit when negative).
+  virtual std::optional<Key> waitKey(std::chrono::milliseconds timeout) = 0;
+  // A short beep.
+  virtual void bell() = 0;
+};
+
+}  // namespace tembrola::platform

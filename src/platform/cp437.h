@@ -1,0 +1,23 @@
+// Code page 437, the character set of the screen cells and the printer: the Unicode form of
+// every byte, and the byte of a Unicode character where code page 437 has one.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tembrola::platform {
+
+// The Unicode code point shown for a cell character (0 shows as a blank; 1..31 and 127
+// have their PC glyphs: arrows, bullet, faces).
+char32_t cp437ToUnicode(std::uint8_t byte);
+// The code page 437 byte for a typed character, or nothing where it has no form there.
+std::optional<std::uint8_t> unicodeToCp437(char32_t codePoint);
+
+// Converts between code page 437 byte strings and UTF-8 (tests and the terminal use it).
+std::string cp437ToUtf8(std::string_view bytes);
+std::string utf8ToCp437(std::string_view utf8);  // characters without a form become '?'
+void appendUtf8(std::string& out, char32_t codePoint);
+
+}  // namespace tembrola::platform

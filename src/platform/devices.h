@@ -1,0 +1,49 @@
+// The devices every screen works with, bundled so they can be passed around as one:
+// the screen model, the backend that shows it and delivers keys, the clock, the printer
+// and the data folder that holds the files.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/key.h"
+#include "platform/printer.h"
+#include "platform/screen.h"
+
+namespace tembrola::platform {
+
+class Devices {
+ public:
+  Devices(Console& console, Clock& clock, PrinterPort& printerPort, std::filesystem::path dataFolder)
+      : console(console), clock(clock), printer(printerPort), dataFolder(std::move(dataFolder)) {}
+
+  Screen screen;
+  Console& console;
+  Clock& clock;
+  PrinterOutput printer;
+  std::filesystem::path dataFolder;
+
+  // Shows the screen, then blocks until a key arrives.
+  Key waitKey();
+  // Shows the screen, then blocks until a key arrives or the timeout passes.
+  std::optional<Key> waitKeyFor(std::chrono::milliseconds timeout);
+  // Shows the screen and returns a key if one is waiting, without waiting.
+  std::optional<Key> pollKey();
+  void bell() { console.bell(); }
+
+  // A data file by its program name ("TEMBROLA.DIR", names padded with blanks allowed).
+  std::filesystem::path file(std::string_view name) const;
+};
+
+// Reads a typed line at the cursor with echo in the current colour, after writing the
+// prompt: printable characters are added (typed text beyond the row's end or maxLength is
+// refused with the bell), Backspace removes the last one, Enter ends. The line comes back
+// in code page 437 without its end.
+std::string readLine(Devices& devices, std::string_view prompt, std::size_t maxLength = 255);
+
+}  // namespace tembrola::platform

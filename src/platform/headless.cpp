@@ -1,0 +1,33 @@
+#include "platform/headless.h"
+
+#include "platform/device_error.h"
+
+namespace tembrola::platform {
+
+void HeadlessConsole::type(std::string_view text) {
+  for (char c : text) press(Key::character(static_cast<std::uint8_t>(c)));
+}
+
+void HeadlessConsole::present(const Screen&) { ++presents_; }
+
+std::optional<Key> HeadlessConsole::pollKey() {
+  if (keys_.empty()) return std::nullopt;
+  const Key key = keys_.front();
+  keys_.pop_front();
+  return key;
+}
+
+std::optional<Key> HeadlessConsole::waitKey(std::chrono::milliseconds) {
+  if (keys_.empty()) throw ScriptEnded();
+  return pollKey();
+}
+
+void CapturePrinter::write(std::string_view bytes) {
+  if (failures_ > 0) {
+    --failures_;
+    throw DeviceError(failNumber_, "printer problem (scripted)");
+  }
+  bytes_.append(bytes);
+}
+
+}  // namespace tembrola::platform

@@ -1,0 +1,74 @@
+// The headless backend of the tests: the same screen model, a scripted key queue, a
+// settable clock, and the bells and printer bytes captured. When the program waits for a
+// key and the script has run out, waiting raises ScriptEnded, which ends the run under test.
+#pragma once
+
+#include <deque>
+#include <exception>
+#include <string>
+#include <string_view>
+
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/printer.h"
+
+namespace tembrola::platform {
+
+struct ScriptEnded : std::exception {
+  const char* what() const noexcept override { return "the key script ran out"; }
+};
+
+class HeadlessConsole : public Console, public Clock {
+ public:
+  // Keys to deliver, in order.
+  void press(Key key) { keys_.push_back(key); }
+  void press(ScanCode scan) { press(Key::extended(scan)); }
+  void press(std::uint8_t code) { press(Key::character(code)); }
+  // Each byte of the text as one key (code page 437 bytes; use utf8ToCp437 for others).
+  void type(std::string_view text);
+  std::size_t pendingKeys() const { return keys_.size(); }
+
+  void setDate(std::string mmddyyyy) { date_ = std::move(mmddyyyy); }
+  void setTime(std::string hhmmss) { time_ = std::move(hhmmss); }
+
+  int bells() const { return bells_; }
+  int presents() const { return presents_; }
+
+  void present(const Screen& screen) override;
+  std::optional<Key> pollKey() override;
+  std::optional<Key> waitKey(std::chrono::milliseconds timeout) override;
+  void bell() override { ++bells_; }
+
+  std::string dateText() override { return date_; }
+  std::string timeText() override { return time_; }
+  std::chrono::milliseconds untilNextMinute() override { return std::chrono::seconds(60); }
+
+ private:
+  std::deque<Key> keys_;
+  std::string date_ = "06-15-1991";
+  std::string time_ = "09:30:00";
+  int bells_ = 0;
+  int presents_ = 0;
+};
+
+// Printer bytes kept in memory; failNext makes the next writes fail with an error number.
+class CapturePrinter : public PrinterPort {
+ public:
+  void write(std::string_view bytes) override;
+  void endRun() override { ++runs_; }
+  void failNext(int errorNumber, int times = 1) {
+    failNumber_ = errorNumber;
+    failures_ = times;
+  }
+  const std::string& bytes() const { return bytes_; }
+  void clear() { bytes_.clear(); }
+  int runs() const { return runs_; }
+
+ private:
+  std::string bytes_;
+  int failNumber_ = 0;
+  int failures_ = 0;
+  int runs_ = 0;
+};
+
+}  // namespace tembrola::platform

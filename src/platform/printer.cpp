@@ -1,0 +1,125 @@
+#include "platform/printer.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/device_error.h"
+
+namespace tembrola::platform {
+
+namespace {
+constexpr char kCarriageReturn = '\r';
+constexpr char kLineFeedChar = '\n';
+constexpr char kBackspaceChar = '\b';
+constexpr unsigned char kFirstPrintable = 32;
+}  // namespace
+
+std::string printerDestination(const std::filesystem::path& dataFolder) {
+  if (const char* named = std::getenv("TEMBROLA_PRINTER"); named && *named) return named;
+  return (dataFolder / "LPT1.PRN").string();
+}
+
+DestinationPrinter::DestinationPrinter(std::string destination, std::chrono::milliseconds writeTimeout)
+    : destination_(std::move(destination)), writeTimeout_(writeTimeout) {}
+
+DestinationPrinter::~DestinationPrinter() {
+  try {
+    endRun();
+  } catch (...) {
+  }
+}
+
+void DestinationPrinter::open() {
+  using namespace error_number;
+  if (!destination_.empty() && destination_[0] == '|') {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) throw DeviceError(kDeviceUnavailable, "printer pipe: " + std::string(std::strerror(errno)));
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+      ::close(fds[0]);
+      ::close(fds[1]);
+      throw DeviceError(kDeviceUnavailable, "printer command: " + std::string(std::strerror(errno)));
+    }
+    if (pid == 0) {
+      ::dup2(fds[0], STDIN_FILENO);
+      const int devnull = ::open("/dev/null", O_WRONLY);
+      if (devnull >= 0) {
+        ::dup2(devnull, STDOUT_FILENO);
+        ::dup2(devnull, STDERR_FILENO);
+      }
+      ::execl("/bin/sh", "sh", "-c", destination_.c_str() + 1, static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::close(fds[0]);
+    fd_ = fds[1];
+    child_ = pid;
+  } else {
+    fd_ = ::open(destination_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
+    if (fd_ < 0) throw DeviceError(kDeviceUnavailable, "cannot open printer " + destination_ + ": " + std::strerror(errno));
+  }
+  ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) | O_NONBLOCK);
+}
+
+void DestinationPrinter::write(std::string_view bytes) {
+  using namespace error_number;
+  if (fd_ < 0) open();
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd p{fd_, POLLOUT, 0};
+      const int ready = ::poll(&p, 1, static_cast<int>(writeTimeout_.count()));
+      if (ready == 0) throw DeviceError(kDeviceTimeout, "printer not ready");
+      if (ready > 0 && (p.revents & POLLOUT)) continue;
+    }
+    const int err = errno;
+    endRun();
+    throw DeviceError(kDeviceFault, "printer write failed: " + std::string(std::strerror(err)));
+  }
+}
+
+void DestinationPrinter::endRun() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  if (child_ > 0) {
+    int status = 0;
+    while (::waitpid(child_, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+  child_ = -1;
+}
+
+void PrinterOutput::printLine(std::string_view text) {
+  std::string bytes;
+  bytes.reserve(text.size() + 4);
+  int position = position_;
+  for (char c : text) {
+    bytes.push_back(c);
+    const auto code = static_cast<unsigned char>(c);
+    if (code >= kFirstPrintable) {
+      if (++position == width_) {  // the output layer wraps a full line by itself
+        bytes += "\r\n";
+        position = 0;
+      }
+    } else if (c == kCarriageReturn) {
+      position = 0;
+    } else if (c == kBackspaceChar && position > 0) {
+      --position;
+    }
+  }
+  bytes.push_back(kCarriageReturn);
+  bytes.push_back(kLineFeedChar);
+  port_.write(bytes);
+  position_ = 0;
+}
+
+}  // namespace tembrola::platform

@@ -1,0 +1,66 @@
+// The first parallel printer: a byte sink, and the output layer above it that ends every
+// line with CR LF and starts a new line by itself after 178 printable characters.
+//
+// The destination is "LPT1.PRN" in the data folder (bytes appended), or what the
+// environment variable TEMBROLA_PRINTER names: a path (a file or a device), or "|command"
+// to pipe each print run into a command. Failures are raised as DeviceError 68 (cannot
+// open), 25 (a write failed) or 24 (a write blocked for more than 10 seconds).
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace tembrola::platform {
+
+class PrinterPort {
+ public:
+  virtual ~PrinterPort() = default;
+  // Sends bytes unchanged; opens the destination first if this run has not yet done so.
+  virtual void write(std::string_view bytes) = 0;
+  // Ends a print run: the destination is closed (a pipe's command then finishes).
+  virtual void endRun() = 0;
+};
+
+// The destination named by TEMBROLA_PRINTER, or LPT1.PRN in the data folder.
+std::string printerDestination(const std::filesystem::path& dataFolder);
+
+class DestinationPrinter : public PrinterPort {
+ public:
+  explicit DestinationPrinter(std::string destination,
+                              std::chrono::milliseconds writeTimeout = std::chrono::seconds(10));
+  ~DestinationPrinter() override;
+  DestinationPrinter(const DestinationPrinter&) = delete;
+  DestinationPrinter& operator=(const DestinationPrinter&) = delete;
+
+  void write(std::string_view bytes) override;
+  void endRun() override;
+
+ private:
+  void open();
+  std::string destination_;
+  std::chrono::milliseconds writeTimeout_;
+  int fd_ = -1;
+  int child_ = -1;  // the command of a "|command" destination
+};
+
+// The output layer: print positions advance on characters from code 32 up; a carriage
+// return resets them, a backspace steps back one. After the position `width` is filled a
+// CR LF goes out by itself.
+class PrinterOutput {
+ public:
+  static constexpr int kLineWidth = 178;
+  explicit PrinterOutput(PrinterPort& port, int width = kLineWidth) : port_(port), width_(width) {}
+
+  // Sends text and then CR LF. A failed line can be sent again whole.
+  void printLine(std::string_view text);
+  void endRun() { port_.endRun(); position_ = 0; }
+
+ private:
+  PrinterPort& port_;
+  int width_;
+  int position_ = 0;  // printable characters since the last line end
+};
+
+}  // namespace tembrola::platform
