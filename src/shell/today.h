@@ -1,0 +1,26 @@
+// Today's date in the forms the screens use, taken once from the system date text
+// "MM-DD-YYYY" at start-up and never changed during the run.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tembrola::shell {
+
+struct Today {
+  std::string systemDateText;  // MM-DD-YYYY
+  std::string monthText;       // "MM"
+  std::string dayText;         // "DD"
+  std::string yearText;        // last two digits of the year
+  std::string shortDate;       // MM/DD/YY, inserted by Alt+D
+  std::string longDate;        // "March 05, 1991"
+  int year = 1980;             // four-digit year
+  int yearByte = 0;            // year - 1980
+  int month = 1;
+  int day = 1;
+  std::string key;             // today's date key
+};
+
+Today makeToday(std::string_view systemDateText);
+
+}  // namespace tembrola::shell
