@@ -20,6 +20,8 @@ enum class Step {
   kRedrawList,       // the fifteen list rows, then the command loop
   kCommandLoop,      // arrow drawn, keys read
   kLeaveCalendar,    // the leave box
+  kEntryForm,        // A, P or U: the entry form in the chosen entry mode
+  kClean,            // C: remove past entries, wrap the annual ones
   kPrintDialog,
   // The end.
   kExitProgram,      // save the directory, then end the program
