@@ -1,0 +1,164 @@
+// The directory commands that change the calendar list: open, create, delete, retitle.
+#include "directory/directory_prompt.h"
+#include "directory/directory_records.h"
+#include "platform/colour.h"
+#include "platform/files.h"
+#include "shell/error_recovery.h"
+#include "shell/key_routines.h"
+#include "tables/table_engine.h"
+#include "tables/table_file.h"
+#include "tables/table_image.h"
+
+namespace tembrola::directory {
+
+namespace {
+using namespace platform;
+using shell::App;
+using shell::Step;
+
+// A new calendar table: 500 entries of 40 bytes with a 6-byte date key.
+constexpr int kCalendarSlots = 500;
+constexpr int kEntryLength = 40;
+constexpr int kDateKeyLength = 6;
+
+std::string directoryFileName() { return App::padded(kDirectoryFileName, shell::kFileNameWidth); }
+
+// Saves the changed directory; a failed save ends through the exit-error line, since the
+// list on screen would no longer match the file.
+Step saveDirectoryAndReload(App& app) {
+  app.currentFileName = directoryFileName();
+  const int result = app.tables.save(shell::kDirectoryTable, app.currentFileName);
+  if (result != 0) shell::exitError(app, result);
+  return Step::kLoadDirectory;
+}
+
+std::string readTitle(App& app, std::string_view label) {
+  Screen& screen = app.io.screen;
+  screen.setColour(kYellow, kBlack);
+  screen.write(label);
+  screen.setColour(kBrightWhite, kBlack);
+  std::string title = platform::readLine(app.io, " ");
+  screen.setColour(kWhite, kBlack);
+  return App::padded(title, shell::kTitleWidth);
+}
+
+// Asks for a display number; nothing when the user pressed Esc or after a message.
+struct NumberAnswer {
+  bool escaped = false;
+  bool valid = false;
+  int number = 0;
+};
+
+NumberAnswer askCalendarNumber(App& app, std::string_view prompt) {
+  Screen& screen = app.io.screen;
+  screen.clear();
+  screen.write(prompt);
+  NumberAnswer answer;
+  const Key key = readNumberKey(app, answer.number);
+  answer.escaped = key.is(kEscape);
+  answer.valid = answer.number >= 1 && answer.number <= app.directory.count;
+  return answer;
+}
+
+std::string readCalendarRecord(App& app, int displayNumber, int& slot) {
+  slot = app.directory.slotOf[static_cast<std::size_t>(displayNumber)];
+  std::string record = blankRecord();
+  app.tables.readSlot(shell::kDirectoryTable, slot, record);
+  return record;
+}
+
+std::string titleOf(const std::string& record) {
+  return record.substr(directory_layout::kTitle, directory_layout::kTitleWidth);
+}
+}  // namespace
+
+Step openCalendar(App& app, int displayNumber) {
+  int slot = 0;
+  const std::string record = readCalendarRecord(app, displayNumber, slot);
+  app.tables.save(shell::kDirectoryTable, app.currentFileName);  // unchanged: only released
+  app.currentFileName = calendarFileName(record[directory_layout::kCalendarDigit]);
+  app.calendarTitle = titleOf(record);
+  app.io.screen.setWholeScreen();
+
+  const int result = app.tables.load(shell::kCalendarTable, app.currentFileName);
+  if (result != 0) shell::exitError(app, result);
+  app.calendarOpen = true;
+  app.entries.setEntryCount(app.tables.clearMarks(shell::kCalendarTable));
+  app.entries.barRow = shell::EntriesScreenState::kFirstListRow;
+  app.entries.firstShownSlot = 1;
+  return Step::kEntriesFromTop;
+}
+
+Step createCalendar(App& app) {
+  Screen& screen = app.io.screen;
+  screen.clear();
+  if (app.tables.clearMarks(shell::kDirectoryTable) >= shell::kMaxCalendars)
+    return showMessage(app, "Max Calendars Reached - MUST delete one");
+
+  app.currentFileName = App::padded(tables::kNewTableFileName, shell::kFileNameWidth);
+  const auto scratch = app.io.file(tables::kNewTableFileName);
+  shell::guarded(app, [&] { platform::ensureFileExists(scratch); });
+  const tables::TableShape shape{kDateKeyLength, kCalendarSlots, tables::paragraphsFor(kCalendarSlots, kEntryLength),
+                                 kEntryLength};
+  // A calendar file that could not be written would only fail later, when first opened:
+  // report it now, before the directory refers to it.
+  if (const int result = tables::createTableFile(app.io.dataFolder, shape); result != 0) shell::exitError(app, result);
+
+  std::string record = blankRecord();
+  const int slot = app.tables.findFreeSlot(shell::kDirectoryTable, record);
+  const char digit = static_cast<char>('0' + slot);
+  app.currentFileName = calendarFileName(digit);
+  shell::guarded(app, [&] { platform::renameFile(scratch, app.io.file(app.currentFileName)); });
+
+  const std::string title = readTitle(app, "Enter Title:");
+  record = std::string(1, digit) + title;
+  app.tables.writeSlot(shell::kDirectoryTable, slot, record);
+  return saveDirectoryAndReload(app);
+}
+
+Step deleteCalendar(App& app) {
+  Screen& screen = app.io.screen;
+  const NumberAnswer answer = askCalendarNumber(app, "Enter Calendar Number to be Deleled: ");
+  if (answer.escaped) return Step::kDirectoryPrompt;
+  if (!answer.valid) return showMessage(app, "Invalid Calendar Number");
+
+  int slot = 0;
+  const std::string record = readCalendarRecord(app, answer.number, slot);
+  screen.endLine();
+  screen.setColour(kYellow, kBlack);
+  screen.write("Delete: ");
+  screen.setColour(kBrightWhite, kBlack);
+  screen.write(titleOf(record));
+  screen.setColour(kYellow, kBlack);
+  screen.write("  (y/N)");
+  screen.endLine();
+  screen.setColour(kWhite, kBlack);
+  if (!shell::isYes(app.io.waitKey())) return Step::kDirectoryPrompt;
+
+  app.currentFileName = calendarFileName(record[directory_layout::kCalendarDigit]);
+  shell::guarded(app, [&] { platform::deleteFile(app.io.file(app.currentFileName)); });
+  app.tables.deleteSlot(shell::kDirectoryTable, slot);
+  return saveDirectoryAndReload(app);
+}
+
+Step changeTitle(App& app) {
+  Screen& screen = app.io.screen;
+  const NumberAnswer answer = askCalendarNumber(app, "Enter Calendar Number to be Changed: ");
+  if (answer.escaped) return Step::kDirectoryPrompt;
+  if (!answer.valid) return showMessage(app, "Invalid Calendar Number");
+
+  int slot = 0;
+  const std::string old = readCalendarRecord(app, answer.number, slot);
+  screen.endLine();
+  screen.setColour(kYellow, kBlack);
+  screen.write("Old Title: ");
+  screen.setColour(kBrightWhite, kBlack);
+  screen.write(titleOf(old));
+  screen.endLine();
+  const std::string title = readTitle(app, "Enter New:");
+  std::string record = old.substr(0, 1) + title;
+  app.tables.writeSlot(shell::kDirectoryTable, slot, record);
+  return saveDirectoryAndReload(app);
+}
+
+}  // namespace tembrola::directory

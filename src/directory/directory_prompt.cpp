@@ -1,0 +1,97 @@
+#include "directory/directory_prompt.h"
+
+#include "directory/directory_screen.h"
+#include "monthprint/month_view.h"
+#include "platform/colour.h"
+#include "shell/error_recovery.h"
+#include "shell/key_routines.h"
+
+namespace tembrola::directory {
+
+namespace {
+using namespace platform;
+using shell::App;
+using shell::Step;
+
+// Control characters are not echoed: the terminal would show them as glyphs.
+void echo(Screen& screen, const Key& key) {
+  if (!key.isExtended() && key.code >= ' ') screen.write(static_cast<char>(key.code));
+}
+
+int digitValue(const Key& key) { return (!key.isExtended() && key.code >= '0' && key.code <= '9') ? key.code - '0' : 0; }
+
+Step dispatchCommand(App& app, const Key& key) {
+  switch (shell::foldKey(key)) {
+    case 'C': return createCalendar(app);
+    case 'D': return deleteCalendar(app);
+    case 'T': return changeTitle(app);
+    case 'M': return Step::kMergeCalendars;
+    case 'P': return Step::kPrinterSetup;
+    case 'S': return Step::kHighlightSetting;
+    case 'X': return Step::kExitProgram;
+    default: break;
+  }
+  echo(app.io.screen, key);
+  app.io.screen.endLine();
+  return showMessage(app, "Invalid Option");
+}
+}  // namespace
+
+Step directoryPrompt(App& app) {
+  Screen& screen = app.io.screen;
+  for (;;) {
+    screen.setColour(kWhite, kBlack);
+    screen.clear();
+    screen.write("Enter Calendar Number or Option: ");
+    screen.showCursor(true);
+    const Key key = app.io.waitKey();
+    screen.showCursor(false);
+
+    const int number = digitValue(key);
+    if (number >= 1 && number <= app.directory.count) return openCalendar(app, number);
+    if (!key.isExtended()) {
+      if (key.is(kEscape)) return Step::kExitProgram;
+      return dispatchCommand(app, key);
+    }
+    if (key.is(ScanCode::kF2)) {
+      screen.setWholeScreen();
+      monthprint::openMonthView(app);
+      screen.setTextWindow(directory_screen::kPromptTop, directory_screen::kPromptBottom);
+      continue;
+    }
+    app.io.bell();
+    screen.endLine();
+    return showMessage(app, "Invalid Option");
+  }
+}
+
+Key readNumberKey(App& app, int& number) {
+  Screen& screen = app.io.screen;
+  screen.showCursor(true);
+  const Key key = app.io.waitKey();
+  screen.showCursor(false);
+  echo(screen, key);
+  screen.endLine();
+  number = digitValue(key);
+  return key;
+}
+
+Step showMessage(App& app, std::string_view text) {
+  Screen& screen = app.io.screen;
+  app.messageText = std::string(text);
+  screen.setColour(kBlinkingYellow, kBlack);
+  screen.write(text);
+  screen.endLine();
+  app.io.waitKey();
+  return Step::kDirectoryPrompt;
+}
+
+void registerDirectorySteps(shell::StepTable& steps) {
+  steps.on(Step::kShowDirectory, showDirectory);
+  steps.on(Step::kLoadDirectory, loadDirectory);
+  steps.on(Step::kListCalendars, listCalendars);
+  steps.on(Step::kDirectoryPrompt, directoryPrompt);
+  steps.on(Step::kExitProgram, [](App& app) -> Step { shell::exitProgram(app); });
+}
+
+}  // namespace tembrola::directory

@@ -1,0 +1,159 @@
+#include "directory/merge.h"
+
+#include "directory/directory_prompt.h"
+#include "directory/directory_records.h"
+#include "platform/colour.h"
+#include "shell/error_recovery.h"
+#include "shell/key_routines.h"
+#include "tables/table_engine.h"
+
+namespace tembrola::directory {
+
+namespace {
+using namespace platform;
+using shell::App;
+using shell::Step;
+using shell::entry_layout::kEventText;
+using shell::entry_layout::kRecordLength;
+
+constexpr int kTarget = shell::kCalendarTable;
+constexpr int kSource = shell::kMergeTable;
+
+struct Choice {
+  std::string fileName;
+  std::string title;
+};
+
+// Asks for one calendar number; nothing when the prompt is left or a message was shown.
+std::optional<int> askNumber(App& app, std::string_view prompt, std::optional<Step>& next) {
+  app.io.screen.write(prompt);
+  int number = 0;
+  const Key key = readNumberKey(app, number);
+  if (key.is(kEscape)) {
+    next = Step::kDirectoryPrompt;
+    return std::nullopt;
+  }
+  if (number < 1 || number > app.directory.count) {
+    next = showMessage(app, "Invalid Calendar Number");
+    return std::nullopt;
+  }
+  return number;
+}
+
+Choice calendarOf(App& app, int displayNumber) {
+  std::string record = blankRecord();
+  app.tables.readSlot(shell::kDirectoryTable, app.directory.slotOf[static_cast<std::size_t>(displayNumber)], record);
+  return {calendarFileName(record[directory_layout::kCalendarDigit]),
+          record.substr(directory_layout::kTitle, directory_layout::kTitleWidth)};
+}
+
+void say(App& app, std::string_view text) {
+  app.io.screen.setColour(kBlinkingWhite, kBlack);
+  app.io.screen.write(text);
+  app.io.screen.endLine();
+}
+
+[[noreturn]] void failedLoad(App& app, const std::string& fileName, int result) {
+  app.currentFileName = fileName;
+  shell::exitError(app, result);
+}
+
+bool sameEventText(const std::string& a, const std::string& b) {
+  return a.compare(kEventText, kRecordLength - kEventText, b, kEventText, kRecordLength - kEventText) == 0;
+}
+
+// Adds the source's entries the target lacks, behind the target's own. False when the
+// target ran full.
+bool addMissingEntries(App& app) {
+  std::string source(kRecordLength, ' ');
+  while (app.tables.nextSmallest(kSource, source) != 0) {
+    bool duplicate = false;
+    int from = 1;
+    for (;;) {
+      app.work.setWhole(source);
+      const int found = app.tables.findKey(kTarget, from, app.work.whole());
+      if (found == 0) break;
+      if (sameEventText(app.work.whole(), source)) {
+        duplicate = true;
+        break;
+      }
+      from = found + 1;
+    }
+    if (duplicate) continue;
+    app.work.setWhole(source);
+    const int free = app.tables.findFreeSlot(kTarget, app.work.whole());
+    if (free == 0) {
+      Screen& screen = app.io.screen;
+      screen.setColour(kBlinkingYellow, kBlack);
+      app.io.bell();
+      screen.write("Calendar FULL");
+      screen.endLine();
+      app.io.waitKey();
+      return false;
+    }
+    app.tables.writeSlot(kTarget, free, app.work.whole());
+  }
+  return true;
+}
+
+// Rewrites the target in key order through a fresh copy of its file.
+void sortTarget(App& app, const Choice& source, const Choice& target) {
+  say(app, "Sorting");
+  app.tables.clearMarks(kSource);
+  app.tables.save(kSource, source.fileName);  // unchanged: only released
+  app.tables.clearMarks(kTarget);
+  // The copy must load before anything is written into it.
+  if (const int result = app.tables.load(kSource, target.fileName); result != 0) failedLoad(app, target.fileName, result);
+
+  std::string record(kRecordLength, ' ');
+  int sortSlot = 1;
+  while (app.tables.nextSmallest(kTarget, record) != 0) app.tables.writeSlot(kSource, sortSlot++, record);
+
+  int result = app.tables.save(kTarget, target.fileName);
+  if (result == 0) result = app.tables.save(kSource, target.fileName);
+  if (result != 0) {
+    app.currentFileName = target.fileName;
+    shell::exitError(app, result);
+  }
+}
+}  // namespace
+
+Step mergeCalendars(App& app) {
+  Screen& screen = app.io.screen;
+  screen.clear();
+  std::optional<Step> next;
+  const auto sourceNumber = askNumber(app, "Enter SOURCE Calendar Number: ", next);
+  if (!sourceNumber) return *next;
+  const auto targetNumber = askNumber(app, "Enter TARGET Calendar Number: ", next);
+  if (!targetNumber) return *next;
+  if (*targetNumber == *sourceNumber) return showMessage(app, "Same Calendar Number");
+
+  const Choice source = calendarOf(app, *sourceNumber);
+  screen.endLine();
+  screen.setColour(kYellow, kBlack);
+  screen.write("MERGING: ");
+  screen.setColour(kBrightWhite, kBlack);
+  screen.write(source.title);
+  screen.setColour(kYellow, kBlack);
+  screen.write(" INTO ");
+  screen.setColour(kBrightWhite, kBlack);
+  const Choice target = calendarOf(app, *targetNumber);
+  screen.write(target.title);
+  screen.endLine();
+  screen.write("Continue (y/N)");
+  screen.endLine();
+  if (!shell::isYes(app.io.waitKey())) return Step::kDirectoryPrompt;
+
+  say(app, "Merging");
+  if (const int result = app.tables.load(kTarget, target.fileName); result != 0) failedLoad(app, target.fileName, result);
+  if (const int result = app.tables.load(kSource, source.fileName); result != 0) {
+    app.tables.save(kTarget, target.fileName);  // unchanged: only released
+    failedLoad(app, source.fileName, result);
+  }
+  addMissingEntries(app);
+  sortTarget(app, source, target);
+  screen.setColour(kWhite, kBlack);
+  return Step::kDirectoryPrompt;
+}
+
+}  // namespace tembrola::directory
