@@ -1,6 +1,8 @@
 #include "platform/printer.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -36,6 +38,9 @@ DestinationPrinter::~DestinationPrinter() {
 
 void DestinationPrinter::open() {
   using namespace error_number;
+  // A printer command or device that stops reading must come back as error 25, not end
+  // the program by SIGPIPE; set on every open, as something may have reset it.
+  std::signal(SIGPIPE, SIG_IGN);
   if (!destination_.empty() && destination_[0] == '|') {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) throw DeviceError(kDeviceUnavailable, "printer pipe: " + std::string(std::strerror(errno)));
@@ -46,6 +51,7 @@ void DestinationPrinter::open() {
       throw DeviceError(kDeviceUnavailable, "printer command: " + std::string(std::strerror(errno)));
     }
     if (pid == 0) {
+      std::signal(SIGPIPE, SIG_DFL);  // the command gets the usual behaviour back
       ::dup2(fds[0], STDIN_FILENO);
       const int devnull = ::open("/dev/null", O_WRONLY);
       if (devnull >= 0) {
@@ -76,14 +82,25 @@ void DestinationPrinter::write(std::string_view bytes) {
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd p{fd_, POLLOUT, 0};
-      const int ready = ::poll(&p, 1, static_cast<int>(writeTimeout_.count()));
-      if (ready == 0) throw DeviceError(kDeviceTimeout, "printer not ready");
-      if (ready > 0 && (p.revents & POLLOUT)) continue;
+      if (waitForRoom()) continue;  // room again, or the reader is gone: the next write tells
     }
     const int err = errno;
     endRun();
     throw DeviceError(kDeviceFault, "printer write failed: " + std::string(std::strerror(err)));
+  }
+}
+
+bool DestinationPrinter::waitForRoom() {
+  using namespace std::chrono;
+  const auto deadline = steady_clock::now() + writeTimeout_;
+  pollfd p{fd_, POLLOUT, 0};
+  for (;;) {
+    const auto left = std::max<milliseconds::rep>(duration_cast<milliseconds>(deadline - steady_clock::now()).count(), 0);
+    const int ready = ::poll(&p, 1, static_cast<int>(left));
+    if (ready == 0) throw DeviceError(error_number::kDeviceTimeout, "printer not ready");
+    if (ready > 0) return true;
+    if (errno != EINTR) return false;
+    // Interrupted by a signal (a window resize, say): no printer fault, wait on.
   }
 }
 

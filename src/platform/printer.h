@@ -39,6 +39,9 @@ class DestinationPrinter : public PrinterPort {
 
  private:
   void open();
+  // Waits until the destination takes bytes again: true when it may, false on a poll
+  // failure; raises error 24 after writeTimeout_.
+  bool waitForRoom();
   std::string destination_;
   std::chrono::milliseconds writeTimeout_;
   int fd_ = -1;

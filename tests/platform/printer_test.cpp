@@ -1,0 +1,232 @@
+// The printer: the output layer's line ends and wrapping, and the destinations (a file, a
+// command behind a pipe, a device that stops taking bytes) with their error numbers.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <random>
+#include <string>
+#include <thread>
+
+#include "platform/device_error.h"
+#include "platform/headless.h"
+#include "platform/printer.h"
+
+namespace tembrola::platform {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+const std::string kCrLf = "\r\n";
+
+std::string xs(int count) { return std::string(static_cast<std::size_t>(count), 'x'); }
+
+// ---------------------------------------------------------------------------------------
+// The output layer.
+
+TEST(PrinterOutput, EveryLineEndsWithCrLfAndA178thPrintableCharacterStartsANewLine) {
+  struct Case {
+    const char* what;
+    std::string line;
+    std::string sent;
+  };
+  const Case cases[] = {
+      {"a short line", "abc", "abc" + kCrLf},
+      {"an empty line", "", kCrLf},
+      {"177 characters", xs(177), xs(177) + kCrLf},
+      {"178 characters", xs(178), xs(178) + kCrLf + kCrLf},
+      {"179 characters", xs(179), xs(178) + kCrLf + "x" + kCrLf},
+      {"357 characters", xs(357), xs(178) + kCrLf + xs(178) + kCrLf + "x" + kCrLf},
+      {"control characters do not count", "\x1b\x0f\x12" + xs(177) + "\x1b" + "y",
+       "\x1b\x0f\x12" + xs(177) + "\x1b" + "y" + kCrLf + kCrLf},
+      {"a carriage return starts the count again", xs(100) + "\r" + xs(178),
+       xs(100) + "\r" + xs(178) + kCrLf + kCrLf},
+      {"a backspace steps back one", xs(100) + "\b" + xs(78), xs(100) + "\b" + xs(78) + kCrLf},
+      {"a backspace then the 178th", xs(100) + "\b" + xs(79), xs(100) + "\b" + xs(79) + kCrLf + kCrLf},
+      {"characters from 128 up count", std::string(178, '\xC4'), std::string(178, '\xC4') + kCrLf + kCrLf},
+  };
+  for (const Case& c : cases) {
+    CapturePrinter port;
+    PrinterOutput output(port);
+    output.printLine(c.line);
+    EXPECT_EQ(port.bytes(), c.sent) << c.what;
+  }
+}
+
+TEST(PrinterOutput, EachLineCountsFromItsStart) {
+  CapturePrinter port;
+  PrinterOutput output(port);
+  output.printLine(xs(100));
+  output.printLine(xs(100));
+  EXPECT_EQ(port.bytes(), xs(100) + kCrLf + xs(100) + kCrLf);
+}
+
+// ---------------------------------------------------------------------------------------
+// Destinations.
+
+class ScratchFolder {
+ public:
+  ScratchFolder() {
+    std::random_device random;
+    path_ = fs::temp_directory_path() / ("tembrola-printer-" + std::to_string(random()) + std::to_string(random()));
+    fs::create_directories(path_);
+  }
+  ~ScratchFolder() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  const fs::path& path() const { return path_; }
+  fs::path operator/(const std::string& name) const { return path_ / name; }
+
+ private:
+  fs::path path_;
+};
+
+std::string contentOf(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The error number a statement raised; 0 when it did not fail.
+int errorNumberOf(const std::function<void()>& statement) {
+  try {
+    statement();
+  } catch (const DeviceError& error) {
+    return error.number();
+  }
+  return 0;
+}
+
+// Sets or removes an environment variable for one test.
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value) ::setenv(name, value, 1);
+    else ::unsetenv(name);
+  }
+  ~ScopedEnvironment() {
+    if (old_) ::setenv(name_, old_->c_str(), 1);
+    else ::unsetenv(name_);
+  }
+  ScopedEnvironment(const ScopedEnvironment&) = delete;
+  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+class PrinterDestination : public ::testing::Test {
+ protected:
+  ScratchFolder folder;
+  const std::string aLot = std::string(1 << 20, 'p');  // far more than a pipe holds
+};
+
+TEST_F(PrinterDestination, IsLpt1InTheDataFolderUnlessTheEnvironmentNamesOne) {
+  {
+    ScopedEnvironment unset("TEMBROLA_PRINTER", nullptr);
+    EXPECT_EQ(printerDestination(folder.path()), (folder / "LPT1.PRN").string());
+  }
+  {
+    ScopedEnvironment set("TEMBROLA_PRINTER", "|lp -o raw");
+    EXPECT_EQ(printerDestination(folder.path()), "|lp -o raw");
+  }
+}
+
+TEST_F(PrinterDestination, AFileGetsTheBytesAppended) {
+  const fs::path file = folder / "LPT1.PRN";
+  std::ofstream(file) << "before|";
+  DestinationPrinter printer(file.string());
+  printer.write("\x1b\x0f");
+  printer.write("line\r\n");
+  printer.endRun();
+  printer.write("again");
+  printer.endRun();
+  EXPECT_EQ(contentOf(file), "before|\x1b\x0fline\r\nagain");
+}
+
+TEST_F(PrinterDestination, ACommandGetsEachRunThroughAPipe) {
+  const fs::path file = folder / "piped.txt";
+  DestinationPrinter printer("|cat >> '" + file.string() + "'");
+  printer.write("first ");
+  printer.write("run");
+  printer.endRun();  // waits for the command
+  EXPECT_EQ(contentOf(file), "first run");
+  printer.write(" second");
+  printer.endRun();
+  EXPECT_EQ(contentOf(file), "first run second");
+}
+
+TEST_F(PrinterDestination, ADestinationThatCannotBeOpenedGives68) {
+  for (const fs::path& destination : {folder / "NOFOLDER" / "LPT1.PRN", folder.path()}) {
+    DestinationPrinter printer(destination.string());
+    EXPECT_EQ(errorNumberOf([&] { printer.write("x"); }), 68) << destination;
+  }
+}
+
+TEST_F(PrinterDestination, APipeWhoseReaderEndsGives25AndTheProgramLivesOn) {
+  // A broken pipe must not end the program, whatever it inherited for SIGPIPE.
+  struct sigaction byDefault{}, before{};
+  byDefault.sa_handler = SIG_DFL;
+  ASSERT_EQ(::sigaction(SIGPIPE, &byDefault, &before), 0);
+
+  // The command takes one line, stops reading and says so.
+  const fs::path gone = folder / "gone";
+  DestinationPrinter printer("|read line; exec 0<&-; : > '" + gone.string() + "'; sleep 0.1");
+  EXPECT_EQ(errorNumberOf([&] { printer.write("first line\n"); }), 0);
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (!fs::exists(gone) && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(5ms);
+  ASSERT_TRUE(fs::exists(gone));
+  EXPECT_EQ(errorNumberOf([&] { printer.write(aLot); }), 25);
+
+  // A reader that ends while the printer waits for room.
+  DestinationPrinter quitter("|true");
+  EXPECT_EQ(errorNumberOf([&] { quitter.write(aLot); }), 25);
+  ::sigaction(SIGPIPE, &before, nullptr);
+}
+
+TEST_F(PrinterDestination, ADeviceThatStopsTakingBytesGives24) {
+  const fs::path fifo = folder / "lp0";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);  // a device that never reads
+  ASSERT_GE(reader, 0);
+  DestinationPrinter printer(fifo.string(), 50ms);
+  EXPECT_EQ(errorNumberOf([&] { printer.write(aLot); }), 24);
+  ::close(reader);
+}
+
+// A signal (a window resize, say) while a write waits for a slow printer is no failure.
+void onAlarm(int) {}
+
+TEST_F(PrinterDestination, ASignalWhileWaitingForASlowPrinterIsNoFailure) {
+  const fs::path file = folder / "slow.txt";
+  struct sigaction action{}, before{};
+  action.sa_handler = onAlarm;  // no SA_RESTART: the wait is interrupted
+  ASSERT_EQ(::sigaction(SIGALRM, &action, &before), 0);
+  const itimerval soon{{0, 0}, {0, 50 * 1000}};  // while the printer still sleeps
+  ASSERT_EQ(::setitimer(ITIMER_REAL, &soon, nullptr), 0);
+
+  DestinationPrinter printer("|sleep 0.3; cat > '" + file.string() + "'");
+  EXPECT_EQ(errorNumberOf([&] { printer.write(aLot); }), 0);
+  printer.endRun();
+  ::sigaction(SIGALRM, &before, nullptr);
+  EXPECT_EQ(fs::file_size(file), aLot.size());
+}
+
+}  // namespace
+}  // namespace tembrola::platform
