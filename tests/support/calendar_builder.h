@@ -1,0 +1,131 @@
+// Builds calendar table files for tests the way the program makes them: a new table file
+// of the calendar shape (key 6, 500 slots, record 40) by the engine's create-table-file,
+// loaded, its entries written slot by slot, saved. Also opens such a file as the app's
+// calendar (table 1) with what opening a calendar sets, and reads slots back.
+//
+//   writeCalendarFile(folder.path(), "TEMBROL1.DTE", {{1991, 6, 14, 'T', "Dentist"},
+//                                                     {1991, 6, 15, 'P', "Birthday"}});
+//   openCalendar(*app, "TEMBROL1.DTE");
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shell/app.h"
+#include "shell/dates.h"
+#include "shell/entry_record.h"
+#include "tables/table_engine.h"
+#include "tables/table_file.h"
+#include "tables/table_image.h"
+
+namespace tembrola::testing {
+
+// One entry as a test writes it down.
+struct EntrySpec {
+  int year;
+  int month;
+  int day;
+  char status;
+  std::string text;
+};
+
+inline constexpr int kCalendarSlots = 500;
+
+// The 40-byte record of an entry: key from the date, the date's weekday (Gregorian),
+// status and event text.
+inline shell::EntryRecord makeEntry(const EntrySpec& spec) {
+  shell::EntryRecord record;
+  record.setKey(shell::makeDateKey(spec.year - shell::kKeyBaseYear, spec.month, spec.day));
+  record.setWeekday(static_cast<std::uint8_t>(shell::gregorianWeekday(spec.year, spec.month, spec.day)));
+  record.setStatus(std::string(1, spec.status));
+  record.setEventText(spec.text);
+  return record;
+}
+
+inline std::vector<shell::EntryRecord> makeEntries(const std::vector<EntrySpec>& specs) {
+  std::vector<shell::EntryRecord> records;
+  for (const EntrySpec& spec : specs) records.push_back(makeEntry(spec));
+  return records;
+}
+
+// `count` entries from the given date on, one a day, texts "Entry 1", "Entry 2", ...
+inline std::vector<EntrySpec> dailyEntries(int count, int year = 1991, int month = 7, int day = 1) {
+  std::vector<EntrySpec> specs;
+  for (int n = 1; n <= count; ++n) {
+    specs.push_back({year, month, day, 'T', "Entry " + std::to_string(n)});
+    if (++day > shell::monthLength(year, month)) {
+      day = 1;
+      if (++month > shell::kMonthsPerYear) {
+        month = 1;
+        ++year;
+      }
+    }
+  }
+  return specs;
+}
+
+inline std::string paddedFileName(std::string_view name) { return shell::App::padded(name, shell::kFileNameWidth); }
+
+// Writes the table file `name` into `folder` with the records in slots 1, 2, ... in the
+// order given (give them in date order for a well-formed calendar). The file is left
+// clean: saving it again unchanged writes nothing.
+inline void writeCalendarFile(const std::filesystem::path& folder, std::string_view name,
+                              const std::vector<shell::EntryRecord>& records, int slots = kCalendarSlots) {
+  const std::filesystem::path scratch = folder / tables::kNewTableFileName;
+  std::ofstream(scratch).close();  // create table file writes over an existing file only
+  const int recordLength = static_cast<int>(shell::entry_layout::kRecordLength);
+  const tables::TableShape shape{static_cast<int>(shell::entry_layout::kKeyLength), slots,
+                                 tables::paragraphsFor(slots, recordLength), recordLength};
+  ASSERT_EQ(tables::createTableFile(folder, shape), 0);
+  std::filesystem::rename(scratch, folder / std::string(name));
+
+  tables::TableEngine engine(folder);
+  const std::string fileName = paddedFileName(name);
+  ASSERT_EQ(engine.load(shell::kCalendarTable, fileName), 0);
+  int slot = 0;
+  for (const shell::EntryRecord& record : records)
+    ASSERT_EQ(engine.writeSlot(shell::kCalendarTable, ++slot, record.whole()), slot);
+  ASSERT_EQ(engine.save(shell::kCalendarTable, fileName), 0);
+}
+
+inline void writeCalendarFile(const std::filesystem::path& folder, std::string_view name,
+                              const std::vector<EntrySpec>& specs, int slots = kCalendarSlots) {
+  writeCalendarFile(folder, name, makeEntries(specs), slots);
+}
+
+// Loads the file as the open calendar (table 1) and sets what opening a calendar sets:
+// current file name, title, entry count, bar row 8 and first shown slot 1.
+inline void openCalendar(shell::App& app, std::string_view name, std::string_view title = "Test Calendar") {
+  app.currentFileName = paddedFileName(name);
+  app.calendarTitle = shell::App::padded(title, shell::kTitleWidth);
+  ASSERT_EQ(app.tables.load(shell::kCalendarTable, app.currentFileName), 0);
+  app.calendarOpen = true;
+  app.entries.setEntryCount(app.tables.clearMarks(shell::kCalendarTable));
+  app.entries.barRow = shell::EntriesScreenState::kFirstListRow;
+  app.entries.firstShownSlot = 1;
+}
+
+// The 40 bytes of a slot of a loaded table, as they stand.
+inline std::string slotBytes(tables::TableEngine& engine, int table, int slot) {
+  std::string bytes(shell::entry_layout::kRecordLength, ' ');
+  engine.readSlot(table, slot, bytes);
+  return bytes;
+}
+
+// The event texts (trailing blanks removed) of slots first..last of a loaded table.
+inline std::vector<std::string> slotTexts(tables::TableEngine& engine, int table, int first, int last) {
+  std::vector<std::string> texts;
+  for (int slot = first; slot <= last; ++slot) {
+    std::string text = slotBytes(engine, table, slot).substr(shell::entry_layout::kEventText);
+    text.erase(text.find_last_not_of(' ') + 1);
+    texts.push_back(text);
+  }
+  return texts;
+}
+
+}  // namespace tembrola::testing
