@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "shell/dates.h"
+
 namespace tembrola::shell {
 
 struct Today {
@@ -19,6 +21,8 @@ struct Today {
   int month = 1;
   int day = 1;
   std::string key;             // today's date key
+
+  CivilDate civil() const { return {year, month, day}; }
 };
 
 Today makeToday(std::string_view systemDateText);
