@@ -32,12 +32,14 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "tables/table_file.h"
+#include "tables/table_slots.h"
 #include "tables/table_layout.h"
 
 namespace tembrola::tables {
@@ -110,16 +112,14 @@ class TableEngine {
   void setFileCalls(FileCalls calls) { fileCalls_ = std::move(calls); }
 
  private:
-  using Image = std::vector<std::uint8_t>;  // empty: table number closed
-
-  Image* openImage(int table);
+  OpenTable* openTable(int table);
   static bool isValidString(const std::string& s);
   void fillKeyBuffer(const std::string& s);
   std::filesystem::path fileNameFromKeyBuffer() const;
   int dispatch(int op, int table, int slot, std::string& s);
 
   std::filesystem::path directory_;
-  std::array<Image, layout::kTableCount> images_;
+  std::array<std::optional<OpenTable>, layout::kTableCount> tables_;
   std::array<std::uint8_t, layout::kKeyBufferSize> keyBuffer_{};
   FileHeader fileHeader_{};
   FileCalls fileCalls_ = FileCalls::system();
