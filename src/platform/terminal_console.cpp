@@ -173,9 +173,10 @@ void giveBackNormally() noexcept {
 void giveBackAtExit() { giveBackNormally(); }
 
 // The screens draw line-drawing characters, so output must be UTF-8 even when the
-// environment names no locale (terminals today all speak it).
+// environment names no locale (terminals today all speak it). Only the character type
+// is taken from the environment: numbers keep the "C" locale's form everywhere else.
 void chooseUtf8Locale() {
-  std::setlocale(LC_ALL, "");
+  std::setlocale(LC_CTYPE, "");
   if (std::string_view(nl_langinfo(CODESET)) != "UTF-8") std::setlocale(LC_CTYPE, "C.UTF-8");
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -40,9 +41,12 @@ constexpr int kAnsiBrightYellow = 11;
 const std::map<std::string, std::string> kProgramEnvironment = {
     {"ASAN_OPTIONS", "detect_leaks=0:handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:handle_abort=0"}};
 
+// TEMBROLA_KEYTEST_BIN, or the program built beside the test program.
 std::string keytestPath() {
-  const char* path = std::getenv("TEMBROLA_KEYTEST_BIN");
-  return path ? path : "";
+  if (const char* path = std::getenv("TEMBROLA_KEYTEST_BIN"); path && *path) return path;
+  std::error_code error;
+  const auto beside = std::filesystem::read_symlink("/proc/self/exe", error).parent_path() / "tembrola_keytest";
+  return !error && std::filesystem::exists(beside) ? beside.string() : "";
 }
 
 std::string shellQuoted(const std::string& text) {
@@ -55,7 +59,7 @@ class TerminalTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
-    if (keytestPath().empty()) GTEST_SKIP() << "TEMBROLA_KEYTEST_BIN is not set (run through ctest)";
+    ASSERT_FALSE(keytestPath().empty()) << "no key test program: set TEMBROLA_KEYTEST_BIN";
   }
 
   // The key test program in a terminal of the given type, ready for keys.
@@ -163,6 +167,7 @@ TEST_P(TerminalColours, LineDrawingColoursAndBlinkAppear) {
   EXPECT_EQ(image.text(kBoxTop + 1, 1, 20), "│ Box              │");
   EXPECT_EQ(image.text(kBoxTop + 2, 1, 20), "└──────────────────┘");
   EXPECT_EQ(image.text(kGlyphRow, 1, 10), "↑↓→←░▒▓█•■");
+  EXPECT_EQ(image.text(25, 80, 80), "┘") << "the bottom right cell";
 
   EXPECT_EQ(image.text(kColourRow, 1, 14), "Yellow on blue");
   for (int column = 1; column <= 14; ++column) {

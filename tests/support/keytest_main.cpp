@@ -3,9 +3,11 @@
 // benchmark can watch a real terminal. Row 12 shows the last key ("KEY 13", "KEY 0+59"),
 // row 13 how many keys came, row 14 the key's character as the screen shows it.
 //
-// A letter pressed twice in a row acts: "qq" ends normally, "xx" ends through std::exit,
-// "ff" ends through TerminalConsole::endFatally, "cc" shows or hides the cursor.
+// A letter pressed twice in a row acts: "qq" ends normally (restoring the terminal twice),
+// "xx" ends through std::exit, "ff" ends through TerminalConsole::endFatally, "cc" shows or
+// hides the cursor.
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -80,6 +82,9 @@ void drawTemplate(Screen& screen) {
   screen.write(kGlyphs);
   screen.locate(kHintRow, 1);
   screen.write("Press q twice to end.");
+  // The last cell of the screen, which terminals make awkward to draw.
+  screen.putCell(screen.activePage(), kRows, kColumns, static_cast<std::uint8_t>(kBottomRight),
+                 makeAttribute(kBrightWhite, kBlack));
   screen.locate(kCursorRow, kCursorColumn, true);
 }
 
@@ -117,7 +122,10 @@ int run() {
     const bool twice = previous == *key;
     previous = twice ? Key{} : *key;  // a third press starts a new pair
     if (!twice) continue;
-    if (key->is('q')) return EXIT_SUCCESS;
+    if (key->is('q')) {
+      console.restore();  // and the destructor restores once more, harmlessly
+      return EXIT_SUCCESS;
+    }
     if (key->is('x')) std::exit(kStdExitStatus);
     if (key->is('f')) TerminalConsole::endFatally("the key test was asked to end fatally");
     if (key->is('c')) screen.showCursor(!screen.cursor().visible);
