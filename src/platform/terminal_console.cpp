@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <langinfo.h>
-#include <limits>
 #include <poll.h>
 #include <stdexcept>
 #include <string>
@@ -206,10 +205,10 @@ constexpr FunctionKey kFunctionKeys[] = {
     {KEY_C3, ScanCode::kPageDown}, {KEY_FIND, ScanCode::kHome}, {KEY_SELECT, ScanCode::kEnd},
 };
 
-// Codes for Ctrl+Home and Ctrl+End where the terminal description lacks them; curses
-// leaves codes above its own key range free for such definitions.
-constexpr int kFallbackCtrlHome = KEY_MAX + 0x100;
-constexpr int kFallbackCtrlEnd = KEY_MAX + 0x101;
+// Codes for Ctrl+Home and Ctrl+End where the terminal description lacks them: far above
+// the codes curses hands out to the extended key names it reads from terminfo.
+constexpr int kFallbackCtrlHome = 0x7E00;
+constexpr int kFallbackCtrlEnd = 0x7E01;
 // The xterm form of Ctrl+Home and Ctrl+End, which terminals send whatever TERM says.
 constexpr const char* kXtermCtrlHome = "\033[1;5H";
 constexpr const char* kXtermCtrlEnd = "\033[1;5F";
