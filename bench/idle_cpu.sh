@@ -20,11 +20,13 @@ command -v tmux >/dev/null || { echo "tmux is not installed" >&2; exit 2; }
 
 socket="tembrola-idle-$$"
 tm() { env -u TMUX -u LC_ALL LC_CTYPE=C.UTF-8 tmux -L "$socket" "$@"; }
-trap 'tm kill-server >/dev/null 2>&1 || true' EXIT
+socket_path=""
+trap 'tm kill-server >/dev/null 2>&1 || true; [ -z "$socket_path" ] || rm -f "$socket_path"' EXIT
 
 tm -f /dev/null start-server \; set-option -g status off \; \
    set-option -g default-terminal tmux-256color \; \
    new-session -d -x 80 -y 25 -e ASAN_OPTIONS=detect_leaks=0 -- "$program"
+socket_path=$(tm display-message -p '#{socket_path}')
 
 # Until the program has drawn its screen (at most 10 s), then a moment to settle.
 for _ in $(seq 1000); do

@@ -88,7 +88,11 @@ class TmuxSession {
 
   // Starts a fresh server and the command in it; throws std::runtime_error on failure.
   explicit TmuxSession(const TmuxOptions& options);
-  ~TmuxSession() { run({"-L", socket_, "kill-server"}); }
+  ~TmuxSession() {
+    run({"-L", socket_, "kill-server"});
+    std::error_code ignored;
+    if (!socketPath_.empty()) std::filesystem::remove(socketPath_, ignored);  // tmux leaves it behind
+  }
   TmuxSession(const TmuxSession&) = delete;
   TmuxSession& operator=(const TmuxSession&) = delete;
 
@@ -172,6 +176,7 @@ class TmuxSession {
   }
 
   std::string socket_;
+  std::filesystem::path socketPath_;
 };
 
 // ---------------------------------------------------------------------------------------
@@ -194,6 +199,7 @@ inline TmuxSession::TmuxSession(const TmuxOptions& options) : socket_(uniqueSock
     run({"-L", socket_, "kill-server"});
     throw std::runtime_error("cannot start tmux: " + result.output);
   }
+  socketPath_ = query("#{socket_path}");
 }
 
 inline std::vector<std::string> TmuxSession::captureRows() const {
