@@ -107,6 +107,9 @@ class TmuxSession {
   void typeText(std::string_view text) const { tmux({"send-keys", "-t", kTarget, "-l", std::string(text)}); }
   // The screen as text, one line per row, trailing blanks left out by tmux.
   std::string capture() const { return tmux({"capture-pane", "-p", "-t", kTarget}); }
+  // The screen as text with lines that wrapped at the window's edge joined again (for
+  // printed output longer than a row).
+  std::string captureJoined() const { return tmux({"capture-pane", "-p", "-J", "-t", kTarget}); }
   std::vector<std::string> captureRows() const;
   // The screen with colours and attributes.
   PaneImage captureImage() const { return PaneImage::parse(tmux({"capture-pane", "-p", "-e", "-t", kTarget})); }
