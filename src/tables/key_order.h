@@ -5,6 +5,7 @@
 #pragma once
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -18,6 +19,29 @@ inline std::uint8_t foldKeyByte(std::uint8_t byte) {
   const bool isSmallLetter =
       static_cast<std::uint8_t>(byte - layout::kFoldFirst) <= layout::kFoldLast - layout::kFoldFirst;
   return static_cast<std::uint8_t>(byte & ~(isSmallLetter ? layout::kFoldBit : 0));
+}
+
+// Folds n bytes from `from` into `to`, eight at a time where it can: in each
+// byte, bit 7 of x + 0x1F says x >= 0x61 and bit 7 of x + 0x05 says
+// x >= 0x7B (x is the byte without bit 7, so no sum carries into the next
+// byte); a byte with bit 7 clear in range loses bit 5.
+inline void foldKeyBytes(const std::uint8_t* from, std::uint8_t* to, std::size_t n) {
+  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+  constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+  constexpr std::uint64_t kToAtLeastSmallA = 0x1F1F1F1F1F1F1F1FULL;  // 0x80 - 0x61
+  constexpr std::uint64_t kToAboveSmallZ = 0x0505050505050505ULL;    // 0x80 - 0x7B
+  constexpr int kHighToFoldBit = 2;                                   // 0x80 >> 2 == 0x20
+  std::size_t i = 0;
+  for (; i + sizeof(std::uint64_t) <= n; i += sizeof(std::uint64_t)) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, from + i, sizeof word);
+    const std::uint64_t low = word & kLow7;
+    const std::uint64_t inRange =
+        (low + kToAtLeastSmallA) & ~(low + kToAboveSmallZ) & ~word & kHigh;
+    word ^= inRange >> kHighToFoldBit;
+    std::memcpy(to + i, &word, sizeof word);
+  }
+  for (; i < n; ++i) to[i] = foldKeyByte(from[i]);
 }
 
 // Compares n key bytes taken as signed values: negative, zero or positive.

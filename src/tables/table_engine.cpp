@@ -47,12 +47,8 @@ bool TableEngine::isValidString(const std::string& s) {
 }
 
 void TableEngine::fillKeyBuffer(const std::string& s) {
-  // Folding a fixed-size block lets the compiler fold many bytes at once.
-  std::array<std::uint8_t, kKeyBufferSize> folded{};
-  const std::size_t n = std::min(s.size(), folded.size() - 1);
-  std::memcpy(folded.data(), s.data(), n);
-  for (std::uint8_t& byte : folded) byte = foldKeyByte(byte);
-  std::memcpy(keyBuffer_.data(), folded.data(), n);
+  const std::size_t n = std::min(s.size(), keyBuffer_.size() - 1);
+  foldKeyBytes(reinterpret_cast<const std::uint8_t*>(s.data()), keyBuffer_.data(), n);
   keyBuffer_[n] = 0;
 }
 

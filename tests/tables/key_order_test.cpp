@@ -58,5 +58,22 @@ TEST(FoldKeyByte, OnlySmallLettersChange) {
   }
 }
 
+TEST(FoldKeyBytes, FoldsEveryByteAsFoldKeyByteDoesAtEveryLengthAndOffset) {
+  std::array<std::uint8_t, 256> all{};
+  for (int i = 0; i < 256; ++i) all[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i);
+  for (std::size_t offset = 0; offset < 8; ++offset) {
+    for (std::size_t n = 0; n + offset <= all.size(); n += 7) {
+      std::array<std::uint8_t, 256> folded{};
+      folded.fill(0xEE);
+      foldKeyBytes(all.data() + offset, folded.data(), n);
+      for (std::size_t i = 0; i < folded.size(); ++i) {
+        const int in = all[offset + i < all.size() ? offset + i : 0];
+        const int expected = i >= n ? 0xEE : (in >= 'a' && in <= 'z') ? in - 32 : in;
+        ASSERT_EQ(folded[i], expected) << "offset " << offset << " length " << n << " at " << i;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tembrola::tables
