@@ -22,16 +22,23 @@ std::string_view part(std::string_view key, std::size_t from, std::size_t length
   return from < key.size() ? key.substr(from, length) : std::string_view{};
 }
 
-// Days from 1 January 1970 to the date (negative before), proleptic Gregorian.
+// Days from 1 January 1970 to the date (negative before), proleptic
+// Gregorian. Years are counted from March, so that the leap day ends a year,
+// in 400-year eras that all have the same length.
 long daysFromCivil(int year, int month, int day) {
+  constexpr long kYearsPerEra = 400;
+  constexpr long kDaysPerEra = 146097;
+  constexpr long kDaysFromEraStartTo1970 = 719468;
+  constexpr long kDaysPerYear = 365;
+  constexpr long kMonthsFromMarch = 9;  // shifts January and February to months 10, 11
   const long y = static_cast<long>(year) - (month <= kFebruary ? 1 : 0);
-  const long era = (y >= 0 ? y : y - 399) / 400;
-  const long yearOfEra = y - era * 400;
-  const long m = month;
-  const long dayOfYear = (153 * (m > kFebruary ? m - 3 : m + 9) + 2) / 5 + day - 1;
-  const long dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-  const long kDaysTo1970 = 719468;
-  return era * 146097 + dayOfEra - kDaysTo1970;
+  const long era = (y >= 0 ? y : y - (kYearsPerEra - 1)) / kYearsPerEra;
+  const long yearOfEra = y - era * kYearsPerEra;
+  const long monthFromMarch = month > kFebruary ? month - 3 : month + kMonthsFromMarch;
+  // 153 days in every five months from March on: 31, 30, 31, 30, 31.
+  const long dayOfYear = (153 * monthFromMarch + 2) / 5 + day - 1;
+  const long dayOfEra = yearOfEra * kDaysPerYear + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+  return era * kDaysPerEra + dayOfEra - kDaysFromEraStartTo1970;
 }
 
 }  // namespace

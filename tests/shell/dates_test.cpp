@@ -121,6 +121,24 @@ INSTANTIATE_TEST_SUITE_P(
                       WeekdayCase{"DayZero", 0, 3, 2024, 5}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(WeekdayOfDate, AdvancesByOneForEveryDayFrom1980To2099) {
+  // Counted day by day from Tuesday 1 January 1980 with the calendar's own
+  // month lengths, written out here.
+  const CivilDate today{2024, 3, 17};
+  const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  int expected = 2;
+  for (int year = 1980; year <= 2099; ++year) {
+    const bool leap = year % 4 == 0;  // 2000 is the only century in range, and leap
+    for (int month = 1; month <= 12; ++month) {
+      const int length = days[month - 1] + (month == 2 && leap ? 1 : 0);
+      for (int day = 1; day <= length; ++day) {
+        ASSERT_EQ(weekdayOfDate(day, month, year, today), expected) << year << "-" << month << "-" << day;
+        expected = (expected + 1) % 7;
+      }
+    }
+  }
+}
+
 TEST(WeekdayOfDate, RefusedDateGivesTheWeekdayOfWhicheverDayIsToday) {
   EXPECT_EQ(weekdayOfDate(30, 2, 2024, CivilDate{2024, 3, 17}), 0);
   EXPECT_EQ(weekdayOfDate(30, 2, 2024, CivilDate{2024, 3, 18}), 1);
