@@ -49,7 +49,11 @@ class PrintFixture : public ::testing::Test {
  protected:
   static constexpr const char* kCalendarFile = "TEMBROL1.DTE";
 
-  PrintFixture() { startOn("06-15-1991"); }
+  // The work page (2) active and visible, as the directory and the entries screen leave it.
+  PrintFixture() {
+    startOn("06-15-1991");
+    devices.screen.selectPages(2, 2);
+  }
 
   void startOn(const std::string& mmddyyyy) {
     keyboard.setDate(mmddyyyy);
