@@ -94,7 +94,10 @@ class TableEngine {
   // keys), copied into s and marked; its slot, or 0.
   int nextSmallest(int table, std::string& s);
   // Reads the named table file into the table number; 0 or a result code
-  // (table_file.h). A failed load leaves the table number closed.
+  // (table_file.h). A failed load leaves the table number closed. File names
+  // are case folded like keys, lose their trailing blanks and name a file of
+  // directory(); a name of blanks only is a missing file (1002, and 2002 for
+  // save).
   int load(int table, const std::string& fileName);
   // Writes the table to the named existing file if it changed (clearing the
   // dirty flag first), then closes the table number; 0 or a result code. A
