@@ -216,6 +216,18 @@ TEST(LoadTableFile, NameIsFoldedAndTrimmedAndMarkerByteIsNotChecked) {
   EXPECT_EQ(Bytes(image.begin(), image.end()), smallImage());
 }
 
+TEST(LoadTableFile, BlankNameIsAMissingFile) {
+  testing::TempDir dir;
+  writeFile(dir / kName, makeFile(smallImage()));
+  TableEngine engine(dir.path());
+  const std::string blanks(15, ' ');
+  EXPECT_EQ(engine.load(kCalendarTable, blanks), 1000 + ENOENT);
+  ASSERT_EQ(engine.load(kCalendarTable, kName), 0);
+  ASSERT_EQ(engine.writeSlot(kCalendarTable, 1, "Axxx"), 1);
+  EXPECT_EQ(engine.save(kCalendarTable, blanks), 2000 + ENOENT);
+  EXPECT_EQ(readFile(dir / kName), makeFile(smallImage()));
+}
+
 TEST(LoadTableFile, FailedLoadClosesATableThatWasOpen) {
   testing::TempDir dir;
   writeFile(dir / kName, makeFile(smallImage()));
