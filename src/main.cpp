@@ -46,30 +46,35 @@ struct Failure {
   std::string message;
 };
 
-int run(const std::filesystem::path& folder) {
+int runInTerminal(const std::filesystem::path& folder, std::optional<Failure>& failure) {
   using namespace tembrola;
+  platform::TerminalConsole console;
+  platform::SystemClock clock;
+  platform::DestinationPrinter printer(platform::printerDestination(folder));
+  platform::Devices devices(console, clock, printer, folder);
+  tables::TableEngine engine(folder);
+  shell::App app(devices, engine, shell::makeToday(clock.dateText()));
+  try {
+    return shell::runMainFlow(app, shell::Step::kStartUp, program::stepTable());
+  } catch (const shell::FatalError& error) {
+    failure = Failure{error.number, error.message};
+  }
+  return shell::kStatusError;
+}  // the terminal is restored here, before anything is said on standard error
+
+int run(const std::filesystem::path& folder) {
   std::optional<Failure> failure;
-  int status = shell::kStatusError;
-  {
-    platform::TerminalConsole console;
-    platform::SystemClock clock;
-    platform::DestinationPrinter printer(platform::printerDestination(folder));
-    platform::Devices devices(console, clock, printer, folder);
-    tables::TableEngine engine(folder);
-    shell::App app(devices, engine, shell::makeToday(clock.dateText()));
-    try {
-      status = shell::runMainFlow(app, shell::Step::kStartUp, program::stepTable());
-    } catch (const shell::FatalError& error) {
-      failure = Failure{error.number, error.message};
-    } catch (const std::exception& error) {
-      failure = Failure{0, error.what()};
-    }
-  }  // the terminal is restored here, before anything is said on standard error
+  int status = tembrola::shell::kStatusError;
+  try {
+    status = runInTerminal(folder, failure);
+  } catch (const std::exception& error) {
+    failure = Failure{0, error.what()};
+  }
   if (failure) {
     std::cerr << "tembrola: " << failure->message;
     if (failure->number != 0) std::cerr << " (error " << failure->number << ")";
     std::cerr << "\n";
-    return shell::kStatusError;
+    return tembrola::shell::kStatusError;
   }
   return status;
 }

@@ -39,6 +39,8 @@ class TempFolder {
   std::filesystem::path path_;
 };
 
+inline std::uintmax_t fileSize(const std::filesystem::path& file) { return std::filesystem::file_size(file); }
+
 class AppFixture : public ::testing::Test {
  protected:
   // Today is 15 June 1991 unless a test calls startOn() first.
