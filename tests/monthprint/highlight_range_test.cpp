@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/calendar_builder.h"
 #include "support/program_run.h"
 #include "support/screen_text.h"
 #include "tables/table_engine.h"
@@ -75,6 +76,38 @@ TEST_F(HighlightSetting, EmptyAndNegativeInputChangeNothing) {
     EXPECT_EQ(std::filesystem::last_write_time(file("TEMBROLA.DIR")), stamp);
     EXPECT_EQ(settingsRecord()[29], '\0');
   }
+}
+
+}  // namespace
+}  // namespace tembrola::monthprint
+
+namespace tembrola::monthprint {
+namespace {
+
+class HighlightOnTheEntriesScreen : public testing::ProgramFixture {};
+
+TEST_F(HighlightOnTheEntriesScreen, ANewRangeColoursTheListAtOnce) {
+  {
+    tables::TableEngine writer(folder.path());
+    ASSERT_EQ(writer.load(5, "TEMBROLA.DIR"), 0);
+    writer.writeSlot(5, 1, "1Work" + std::string(25, ' '));
+    ASSERT_EQ(writer.save(5, "TEMBROLA.DIR"), 0);
+  }
+  // Today is 15 June 1991: an entry 7 days ahead and one 8 days ahead.
+  testing::writeCalendarFile(folder.path(), "TEMBROL1.DTE",
+                             std::vector<testing::EntrySpec>{{1991, 6, 22, 'T', "Seven days"}, {1991, 6, 23, 'T', "Eight days"}});
+  console.type("1");  // open it: no highlight yet
+  EXPECT_FALSE(run().has_value());
+  EXPECT_EQ(testing::colourAt(screen(), 8, 32).foreground, platform::kWhite);
+
+  startOn("06-15-1991");
+  console.type("s7");
+  console.press(platform::kEnter);
+  console.type("1");
+  EXPECT_FALSE(run().has_value());
+  EXPECT_EQ(testing::rowText(screen(), 8, 32, 41), "Seven days");
+  EXPECT_EQ(testing::colourAt(screen(), 8, 32).foreground, platform::kYellow);
+  EXPECT_EQ(testing::colourAt(screen(), 9, 32).foreground, platform::kWhite);
 }
 
 }  // namespace
