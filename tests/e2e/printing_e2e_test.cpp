@@ -1,0 +1,83 @@
+// Printing from the entries screen in a real terminal, into a file named by TEMBROLA_PRINTER.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "e2e_support.h"
+
+namespace tembrola::testing {
+namespace {
+
+using PrintingInTerminal = ProgramInTerminal;
+
+// Lines of printer output, split at CR LF.
+std::vector<std::string> printedLines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2)
+    lines.push_back(bytes.substr(start, end - start));
+  EXPECT_EQ(start, bytes.size()) << "bytes after the last line end";
+  return lines;
+}
+
+TEST_F(PrintingInTerminal, TwoMonthsGoToTheNamedFile) {
+  prepareCalendars({{'1', "Household"}}, {{{1991, 6, 20, 'T', "Dentist"}, {1991, 7, 4, 'P', "Independence Day"}}});
+  const auto output = folder.path() / "printout.prn";
+  start("1991-06-15", {{"TEMBROLA_PRINTER", output.string()}});
+  waitFor("1-Household");
+  keys({"1"});
+  waitFor("Dentist");
+  keys({"F3"});
+  waitFor("# Months:");
+  keys({"Tab", "Tab"});  // month and year keep their presets: June 1991
+  type("02");
+  keys({"Enter"});
+  waitFor("Entries: 2");
+  keys({"Escape"});
+  waitFor("Continue...(y/N)");
+  keys({"y"});
+  waitFor("Enter Calendar Number or Option:");
+  keys({"x"});
+  waitForExit(0);
+
+  const std::vector<std::string> lines = printedLines(fileBytes(output));
+  ASSERT_EQ(lines.size(), 132u);  // two pages of 66 lines, no form feed
+  for (int page = 0; page < 2; ++page) {
+    SCOPED_TRACE(page);
+    const auto& first = lines[static_cast<std::size_t>(66 * page)];
+    EXPECT_EQ(first.substr(49, 29), "Household                    ");
+    EXPECT_EQ(first.substr(139), page == 0 ? "**** June, 1991 ****" : "**** July, 1991 ****");
+    EXPECT_EQ(lines[static_cast<std::size_t>(66 * page + 3)], "   " + std::string(169, '\xC4'));
+    for (int row = 4; row < 64; ++row) EXPECT_EQ(lines[static_cast<std::size_t>(66 * page + row)].size(), 172u);
+    EXPECT_EQ(lines[static_cast<std::size_t>(66 * page + 65)], std::string(152, ' ') + "06-15-1991");
+  }
+  const std::string all = fileBytes(output);
+  EXPECT_NE(all.find("\xFE Dentist"), std::string::npos);
+  EXPECT_NE(all.find("\xFE Independence Day"), std::string::npos);
+}
+
+TEST_F(PrintingInTerminal, APrinterThatCannotBeOpenedIsReportedAndHaltReturnsToTheList) {
+  prepareCalendars({{'1', "Household"}}, {{{1991, 6, 20, 'T', "Dentist"}}});
+  start("1991-06-15", {{"TEMBROLA_PRINTER", (folder.path() / "no-such-folder" / "printer").string()}});
+  waitFor("1-Household");
+  keys({"1"});
+  waitFor("Dentist");
+  keys({"F3"});
+  waitFor("# Months:");
+  keys({"Enter"});
+  waitFor("PRINTER Problem  68  - Hit Enter to Continue OR 'H' to Halt");
+  keys({"Enter"});  // retried: the same problem again
+  waitFor("PRINTER Problem  68 ");
+  keys({"h"});
+  ASSERT_TRUE(TmuxSession::waitUntil([&] { return session->capture().find("PRINTER Problem") == std::string::npos; }))
+      << session->capture();
+  keys({"Escape"});  // back at the entries screen's command loop: Esc opens the leave box
+  waitFor("Continue...(y/N)");
+  keys({"y"});
+  waitFor("Enter Calendar Number or Option:");
+  keys({"x"});
+  waitForExit(0);
+}
+
+}  // namespace
+}  // namespace tembrola::testing
