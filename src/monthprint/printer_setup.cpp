@@ -36,7 +36,7 @@ void drawTitleRows(Screen& screen) {
   screen.clear();
   shell::drawVersionTitleBar(screen);
   screen.setColour(kCyan, kBlack);
-  writeAt(screen, 2, kExitHintColumn, shell::kExitHint);
+  writeAt(screen, kTitleBarRow, kExitHintColumn, shell::kExitHint);
 }
 
 // The menu from its heading down to the option prompt, in a freshly cleared window.

@@ -24,6 +24,7 @@ namespace tembrola::monthprint::setup_layout {
 
 inline constexpr int kWindowTop = 4;
 inline constexpr int kWindowBottom = 24;
+inline constexpr int kTitleBarRow = 2;  // the middle row of the title bar
 inline constexpr int kExitHintColumn = 70;
 
 // The menu.
