@@ -70,6 +70,25 @@ std::string readCalendarRecord(App& app, int displayNumber, int& slot) {
 std::string titleOf(const std::string& record) {
   return record.substr(directory_layout::kTitle, directory_layout::kTitleWidth);
 }
+
+// Asks for a display number and reads that calendar's record; a step when the command ends
+// here (Esc, or a number that lists no calendar).
+std::optional<Step> chooseCalendar(App& app, std::string_view prompt, int& slot, std::string& record) {
+  const NumberAnswer answer = askCalendarNumber(app, prompt);
+  if (answer.escaped) return Step::kDirectoryPrompt;
+  if (!answer.valid) return showMessage(app, "Invalid Calendar Number");
+  record = readCalendarRecord(app, answer.number, slot);
+  app.io.screen.endLine();
+  return std::nullopt;
+}
+
+// A yellow label followed by a title in bright white.
+void writeLabelledTitle(Screen& screen, std::string_view label, const std::string& record) {
+  screen.setColour(kYellow, kBlack);
+  screen.write(label);
+  screen.setColour(kBrightWhite, kBlack);
+  screen.write(titleOf(record));
+}
 }  // namespace
 
 Step openCalendar(App& app, int displayNumber) {
@@ -118,17 +137,10 @@ Step createCalendar(App& app) {
 
 Step deleteCalendar(App& app) {
   Screen& screen = app.io.screen;
-  const NumberAnswer answer = askCalendarNumber(app, "Enter Calendar Number to be Deleled: ");
-  if (answer.escaped) return Step::kDirectoryPrompt;
-  if (!answer.valid) return showMessage(app, "Invalid Calendar Number");
-
   int slot = 0;
-  const std::string record = readCalendarRecord(app, answer.number, slot);
-  screen.endLine();
-  screen.setColour(kYellow, kBlack);
-  screen.write("Delete: ");
-  screen.setColour(kBrightWhite, kBlack);
-  screen.write(titleOf(record));
+  std::string record;
+  if (const auto ended = chooseCalendar(app, "Enter Calendar Number to be Deleled: ", slot, record)) return *ended;
+  writeLabelledTitle(screen, "Delete: ", record);
   screen.setColour(kYellow, kBlack);
   screen.write("  (y/N)");
   screen.endLine();
@@ -142,19 +154,11 @@ Step deleteCalendar(App& app) {
 }
 
 Step changeTitle(App& app) {
-  Screen& screen = app.io.screen;
-  const NumberAnswer answer = askCalendarNumber(app, "Enter Calendar Number to be Changed: ");
-  if (answer.escaped) return Step::kDirectoryPrompt;
-  if (!answer.valid) return showMessage(app, "Invalid Calendar Number");
-
   int slot = 0;
-  const std::string old = readCalendarRecord(app, answer.number, slot);
-  screen.endLine();
-  screen.setColour(kYellow, kBlack);
-  screen.write("Old Title: ");
-  screen.setColour(kBrightWhite, kBlack);
-  screen.write(titleOf(old));
-  screen.endLine();
+  std::string old;
+  if (const auto ended = chooseCalendar(app, "Enter Calendar Number to be Changed: ", slot, old)) return *ended;
+  writeLabelledTitle(app.io.screen, "Old Title: ", old);
+  app.io.screen.endLine();
   const std::string title = readTitle(app, "Enter New:");
   std::string record = old.substr(0, 1) + title;
   app.tables.writeSlot(shell::kDirectoryTable, slot, record);

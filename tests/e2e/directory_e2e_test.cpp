@@ -73,11 +73,10 @@ TEST_F(DirectoryInTerminal, ASecondCopyInTheSameFolderIsRefused) {
   waitFor("Enter Calendar Number or Option:");
   const std::string before = fileBytes(folder.path() / "TEMBROLA.DIR");
 
-  TmuxSession second(TmuxOptions{{programPath()}, folder.path(), {{"ASAN_OPTIONS", "detect_leaks=0"}}});
-  ASSERT_TRUE(TmuxSession::waitUntil([&] { return second.exitStatus().has_value(); })) << second.capture();
-  EXPECT_EQ(second.exitStatus(), std::optional<int>(1));
-  // A long folder name wraps the line and tmux keeps only its end in view.
-  EXPECT_NE(second.capture().find("Tembrola (process "), std::string::npos) << second.capture();
+  TmuxSession second(TmuxOptions{{statusReportingCommand()}, folder.path(), {{"ASAN_OPTIONS", "detect_leaks=0"}}});
+  ASSERT_TRUE(exited(second, 1)) << second.captureWithHistory();
+  EXPECT_NE(second.captureWithHistory().find("is in use by another Tembrola (process "), std::string::npos)
+      << second.captureWithHistory();
   EXPECT_EQ(fileBytes(folder.path() / "TEMBROLA.DIR"), before);
 
   keys({"Escape"});

@@ -35,6 +35,8 @@ inline std::string fileBytes(const std::filesystem::path& file) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+inline constexpr const char* kFakeClockLibrary = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
+
 class ProgramInTerminal : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -42,25 +44,47 @@ class ProgramInTerminal : public ::testing::Test {
     if (programPath().empty()) GTEST_SKIP() << "the program was not built";
   }
 
-  // Starts the program in the data folder; `fakeDate` ("1991-06-15") fixes today's date.
+  // Starts the program in the data folder; `fakeDate` ("1991-06-15") fixes today's date. The
+  // clock library is preloaded into the program itself (not through the faketime wrapper),
+  // so the pane's process is the program and tmux sees its exit status.
   void start(const std::string& fakeDate = "", std::map<std::string, std::string> environment = {}) {
-    std::vector<std::string> command;
     if (!fakeDate.empty()) {
-      command = {"faketime", fakeDate + " 10:00:00"};
+      if (!std::filesystem::exists(kFakeClockLibrary)) GTEST_SKIP() << "libfaketime is not installed";
+      environment["LD_PRELOAD"] = kFakeClockLibrary;
+      environment["FAKETIME"] = "@" + fakeDate + " 10:00:00";
       environment["DONT_FAKE_MONOTONIC"] = "1";
     }
-    command.push_back(programPath());
     // Sanitizer builds: the preloaded clock library comes first, curses keeps memory until exit.
     environment["ASAN_OPTIONS"] = "detect_leaks=0:verify_asan_link_order=0";
-    session = std::make_unique<TmuxSession>(TmuxOptions{command, folder.path(), environment});
+    session = std::make_unique<TmuxSession>(TmuxOptions{{statusReportingCommand()}, folder.path(), environment});
   }
 
   void keys(const std::vector<std::string>& names) { session->sendKeys(names); }
   void type(const std::string& text) { session->typeText(text); }
   void waitFor(const std::string& text) { ASSERT_TRUE(session->waitForText(text)) << session->capture(); }
-  void waitForExit(int status) {
-    ASSERT_TRUE(TmuxSession::waitUntil([&] { return session->exitStatus().has_value(); })) << session->capture();
-    EXPECT_EQ(session->exitStatus(), std::optional<int>(status));
+  void waitForExit(int status) { ASSERT_TRUE(exited(*session, status)) << session->captureWithHistory(); }
+
+  // Waits for the shell's line about the program's end; the line may have scrolled away.
+  static bool exited(const TmuxSession& pane, int status) {
+    return TmuxSession::waitUntil(
+        [&] { return pane.captureWithHistory().find(exitLine(status)) != std::string::npos; });
+  }
+
+  // The program run by a shell that then says how it ended: tmux does not always learn the
+  // exit status of a pane's process when the terminal closes first.
+  static std::string statusReportingCommand() {
+    return "'" + programPath() + "'; echo \"[exit status $?]\"";
+  }
+  static std::string exitLine(int status) { return "[exit status " + std::to_string(status) + "]"; }
+
+  // Esc and "y" leave the open calendar; "x" then ends the program normally.
+  void leaveCalendarAndExit() {
+    keys({"Escape"});
+    waitFor("Continue...(y/N)");
+    keys({"y"});
+    waitFor("Enter Calendar Number or Option:");
+    keys({"x"});
+    waitForExit(0);
   }
 
   // A directory listing the calendars (digit, title) and a calendar file for each.

@@ -34,12 +34,7 @@ TEST_F(EntriesInTerminal, BrowseDeleteOneEntryAndLeaveSavesExactlyThatChange) {
   keys({"y"});
   ASSERT_TRUE(TmuxSession::waitUntil([&] { return session->capture().find("Entries: 19") != std::string::npos; }))
       << session->capture();
-  keys({"Escape"});
-  waitFor("Continue...(y/N)");
-  keys({"y"});
-  waitFor("Enter Calendar Number or Option:");
-  keys({"x"});
-  waitForExit(0);
+  leaveCalendarAndExit();
 
   auto expected = before;
   expected.erase(expected.begin() + 2);
@@ -78,12 +73,7 @@ TEST_F(EntriesInTerminal, AWeeklyEntryTypedByKeysIsSavedAsThirteenEntriesAndAMar
   type("Team meeting");
   keys({"Enter"});
   waitFor("Entries: 14");
-  keys({"Escape"});
-  waitFor("Continue...(y/N)");
-  keys({"y"});
-  waitFor("Enter Calendar Number or Option:");
-  keys({"x"});
-  waitForExit(0);
+  leaveCalendarAndExit();
 
   const auto saved = entriesOf("TEMBROL1.DTE");
   ASSERT_EQ(saved.size(), 14u);

@@ -33,12 +33,7 @@ TEST_F(PrintingInTerminal, TwoMonthsGoToTheNamedFile) {
   type("02");
   keys({"Enter"});
   waitFor("Entries: 2");
-  keys({"Escape"});
-  waitFor("Continue...(y/N)");
-  keys({"y"});
-  waitFor("Enter Calendar Number or Option:");
-  keys({"x"});
-  waitForExit(0);
+  leaveCalendarAndExit();
 
   const std::vector<std::string> lines = printedLines(fileBytes(output));
   ASSERT_EQ(lines.size(), 132u);  // two pages of 66 lines, no form feed
@@ -71,12 +66,7 @@ TEST_F(PrintingInTerminal, APrinterThatCannotBeOpenedIsReportedAndHaltReturnsToT
   keys({"h"});
   ASSERT_TRUE(TmuxSession::waitUntil([&] { return session->capture().find("PRINTER Problem") == std::string::npos; }))
       << session->capture();
-  keys({"Escape"});  // back at the entries screen's command loop: Esc opens the leave box
-  waitFor("Continue...(y/N)");
-  keys({"y"});
-  waitFor("Enter Calendar Number or Option:");
-  keys({"x"});
-  waitForExit(0);
+  leaveCalendarAndExit();  // back at the command loop, where Esc opens the leave box
 }
 
 }  // namespace

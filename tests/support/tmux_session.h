@@ -110,6 +110,8 @@ class TmuxSession {
   // The screen as text with lines that wrapped at the window's edge joined again (for
   // printed output longer than a row).
   std::string captureJoined() const { return tmux({"capture-pane", "-p", "-J", "-t", kTarget}); }
+  // The screen and the lines that scrolled off it, wrapped lines joined.
+  std::string captureWithHistory() const { return tmux({"capture-pane", "-p", "-J", "-S", "-", "-t", kTarget}); }
   std::vector<std::string> captureRows() const;
   // The screen with colours and attributes.
   PaneImage captureImage() const { return PaneImage::parse(tmux({"capture-pane", "-p", "-e", "-t", kTarget})); }
@@ -123,7 +125,10 @@ class TmuxSession {
   // The exit status once the command has ended.
   std::optional<int> exitStatus() const {
     if (query("#{pane_dead}") != "1") return std::nullopt;
-    return std::stoi(query("#{pane_dead_status}"));
+    // tmux marks the pane dead a moment before it records the status.
+    const std::string status = query("#{pane_dead_status}");
+    if (status.empty() || status.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+    return std::stoi(status);
   }
   void resize(int columns, int rows) const {
     tmux({"resize-window", "-t", kTarget, "-x", std::to_string(columns), "-y", std::to_string(rows)});
