@@ -28,8 +28,8 @@ class EntryListTest : public testing::EntriesFixture {
     runFrom(shell::Step::kEntriesFromTop);
   }
 
-  bool insert(const EntrySpec& spec) {
-    app->work = makeEntry(spec);
+  bool insert(const EntrySpec& wanted) {
+    app->work = makeEntry(wanted);
     return insertEntry(*app);
   }
 

@@ -38,18 +38,18 @@ inline constexpr int kCalendarSlots = 500;
 
 // The 40-byte record of an entry: key from the date, the date's weekday (Gregorian),
 // status and event text.
-inline shell::EntryRecord makeEntry(const EntrySpec& spec) {
+inline shell::EntryRecord makeEntry(const EntrySpec& wanted) {
   shell::EntryRecord record;
-  record.setKey(shell::makeDateKey(spec.year - shell::kKeyBaseYear, spec.month, spec.day));
-  record.setWeekday(static_cast<std::uint8_t>(shell::gregorianWeekday(spec.year, spec.month, spec.day)));
-  record.setStatus(std::string(1, spec.status));
-  record.setEventText(spec.text);
+  record.setKey(shell::makeDateKey(wanted.year - shell::kKeyBaseYear, wanted.month, wanted.day));
+  record.setWeekday(static_cast<std::uint8_t>(shell::gregorianWeekday(wanted.year, wanted.month, wanted.day)));
+  record.setStatus(std::string(1, wanted.status));
+  record.setEventText(wanted.text);
   return record;
 }
 
 inline std::vector<shell::EntryRecord> makeEntries(const std::vector<EntrySpec>& specs) {
   std::vector<shell::EntryRecord> records;
-  for (const EntrySpec& spec : specs) records.push_back(makeEntry(spec));
+  for (const EntrySpec& wanted : specs) records.push_back(makeEntry(wanted));
   return records;
 }
 
