@@ -58,6 +58,7 @@ TEST_F(DirectoryInTerminal, CreateRetitleDeleteAndExitLeaveExactlyTheExpectedFil
   EXPECT_FALSE(std::filesystem::exists(folder.path() / "TEMBROL2.DTE"));
   EXPECT_FALSE(std::filesystem::exists(folder.path() / "WORK.DAT"));
   EXPECT_FALSE(std::filesystem::exists(folder.path() / "TEMPKEY.KEY"));
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "TEMBROLA.LCK"));
 
   const std::string directory = fileBytes(folder.path() / "TEMBROLA.DIR");
   ASSERT_EQ(directory.size(), 407u);
