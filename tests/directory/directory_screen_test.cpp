@@ -23,11 +23,6 @@ std::string repeat(const std::string& s, int n) {
   return out;
 }
 
-std::string readFile(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 class DirectoryScreen : public testing::ProgramFixture {
  protected:
   // Creates a calendar with the given title from the directory prompt.
@@ -203,17 +198,17 @@ TEST_F(DirectoryScreen, TitleChangeKeepsTheDigit) {
 
 TEST_F(DirectoryScreen, ExitWithoutChangesLeavesTheDirectoryUntouchedAndRemovesTheWorkFile) {
   const auto directoryFile = file("TEMBROLA.DIR");
-  const std::string before = readFile(directoryFile);
+  const std::string before = testing::fileBytes(directoryFile);
   const auto stamp = std::filesystem::last_write_time(directoryFile);
   console.type("x");
   EXPECT_EQ(run(), std::optional<int>(0));
-  EXPECT_EQ(readFile(directoryFile), before);
+  EXPECT_EQ(testing::fileBytes(directoryFile), before);
   EXPECT_EQ(std::filesystem::last_write_time(directoryFile), stamp);
   EXPECT_FALSE(std::filesystem::exists(file("WORK.DAT")));
 }
 
 TEST_F(DirectoryScreen, FirstStartMakesAnEmptyDirectoryWithASettingsRecord) {
-  const std::string bytes = readFile(file("TEMBROLA.DIR"));
+  const std::string bytes = testing::fileBytes(file("TEMBROLA.DIR"));
   // 7-byte file header, 16-byte table header, 11 slots of 30 bytes, filler: 25 paragraphs.
   ASSERT_EQ(bytes.size(), 7u + 400u);
   EXPECT_EQ(static_cast<unsigned char>(bytes[0]), 0xFD);

@@ -26,11 +26,6 @@ std::string entry(int year, const std::string& monthDay, char status, const std:
   return record;
 }
 
-std::string readFile(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 class Merge : public testing::ProgramFixture {
  protected:
   void SetUp() override {
@@ -85,7 +80,7 @@ TEST_F(Merge, AddsMissingEntriesInDateOrderAfterTheTargetsOwn) {
   const std::string earlier = entry(1991, "06/20", 'T', "Call Bob");
   const std::string marker = entry(1992, "01/01", '*', "----- 1992 -----");
   fill('1', {earlier, sameDateOther, sameDateThird, sameTextOtherStatus, marker});
-  const std::string sourceBefore = readFile(file("TEMBROL1.DTE"));
+  const std::string sourceBefore = testing::fileBytes(file("TEMBROL1.DTE"));
 
   EXPECT_FALSE(merge("m12").has_value());  // stops at the question
   EXPECT_EQ(rowText(screen(), 17, 1, 31), "Enter SOURCE Calendar Number: 1");
@@ -98,7 +93,7 @@ TEST_F(Merge, AddsMissingEntriesInDateOrderAfterTheTargetsOwn) {
 
   const std::vector<std::string> expected = {earlier, targetA, sameDateOther, sameDateThird, targetB, marker};
   EXPECT_EQ(entriesOf('2'), expected);
-  EXPECT_EQ(readFile(file("TEMBROL1.DTE")), sourceBefore);
+  EXPECT_EQ(testing::fileBytes(file("TEMBROL1.DTE")), sourceBefore);
 
   // The second time every source entry is a duplicate.
   EXPECT_FALSE(merge("m12y").has_value());
@@ -125,9 +120,9 @@ TEST_F(Merge, RefusesBadNumbersAndTheSameCalendar) {
 
 TEST_F(Merge, AnythingButYesCancelsBeforeAnythingIsLoaded) {
   fill('1', {entry(1991, "07/01", 'T', "Dentist")});
-  const std::string targetBefore = readFile(file("TEMBROL2.DTE"));
+  const std::string targetBefore = testing::fileBytes(file("TEMBROL2.DTE"));
   EXPECT_FALSE(merge("m12n").has_value());
-  EXPECT_EQ(readFile(file("TEMBROL2.DTE")), targetBefore);
+  EXPECT_EQ(testing::fileBytes(file("TEMBROL2.DTE")), targetBefore);
   EXPECT_FALSE(engine->isOpen(shell::kCalendarTable));
   EXPECT_FALSE(engine->isOpen(shell::kMergeTable));
   EXPECT_TRUE(engine->isOpen(shell::kDirectoryTable));

@@ -30,11 +30,6 @@ inline std::string programPath() {
   return !error && std::filesystem::exists(beside) ? beside.string() : "";
 }
 
-inline std::string fileBytes(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 inline constexpr const char* kFakeClockLibrary = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
 
 class ProgramInTerminal : public ::testing::Test {

@@ -12,35 +12,14 @@
 
 #include "platform/device_error.h"
 #include "platform/files.h"
+#include "support/temp_folder.h"
 
 namespace tembrola::platform {
 namespace {
 
 namespace fs = std::filesystem;
 
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    std::random_device random;
-    path_ = fs::temp_directory_path() / ("tembrola-files-" + std::to_string(random()) + std::to_string(random()));
-    fs::create_directories(path_);
-  }
-  ~ScratchFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-  fs::path operator/(const std::string& name) const { return path_ / name; }
-
- private:
-  fs::path path_;
-};
-
-std::string contentOf(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using ScratchFolder = testing::TempFolder;
 
 void writeFile(const fs::path& file, const std::string& text) { std::ofstream(file, std::ios::binary) << text; }
 
@@ -85,8 +64,8 @@ TEST_F(FilesTest, FailuresArriveAsTheMappedErrorNumbers) {
   for (const Case& c : cases) EXPECT_EQ(errorNumberOf(c.statement), c.number) << c.what;
 
   // A refused rename moves nothing.
-  EXPECT_EQ(contentOf(folder / "EXISTS.DAT"), "kept");
-  EXPECT_EQ(contentOf(folder / "OTHER.DAT"), "other");
+  EXPECT_EQ(testing::fileBytes(folder / "EXISTS.DAT"), "kept");
+  EXPECT_EQ(testing::fileBytes(folder / "OTHER.DAT"), "other");
   EXPECT_FALSE(fs::exists(folder / "NEW.DAT"));
 }
 
@@ -94,13 +73,13 @@ TEST_F(FilesTest, StatementsThatSucceed) {
   writeFile(folder / "TEMPKEY.KEY", "table");
   renameFile(folder / "TEMPKEY.KEY", folder / "TEMBROL1.DTE");
   EXPECT_FALSE(fs::exists(folder / "TEMPKEY.KEY"));
-  EXPECT_EQ(contentOf(folder / "TEMBROL1.DTE"), "table");
+  EXPECT_EQ(testing::fileBytes(folder / "TEMBROL1.DTE"), "table");
 
   ensureFileExists(folder / "NEW.DAT");
   EXPECT_TRUE(fs::exists(folder / "NEW.DAT"));
   EXPECT_EQ(fs::file_size(folder / "NEW.DAT"), 0u);
   ensureFileExists(folder / "TEMBROL1.DTE");
-  EXPECT_EQ(contentOf(folder / "TEMBROL1.DTE"), "table");
+  EXPECT_EQ(testing::fileBytes(folder / "TEMBROL1.DTE"), "table");
 
   deleteFile(folder / "NEW.DAT");
   EXPECT_FALSE(fs::exists(folder / "NEW.DAT"));

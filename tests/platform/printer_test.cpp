@@ -22,6 +22,7 @@
 #include "platform/device_error.h"
 #include "platform/headless.h"
 #include "platform/printer.h"
+#include "support/temp_folder.h"
 
 namespace tembrola::platform {
 namespace {
@@ -76,30 +77,7 @@ TEST(PrinterOutput, EachLineCountsFromItsStart) {
 // ---------------------------------------------------------------------------------------
 // Destinations.
 
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    std::random_device random;
-    path_ = fs::temp_directory_path() / ("tembrola-printer-" + std::to_string(random()) + std::to_string(random()));
-    fs::create_directories(path_);
-  }
-  ~ScratchFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-  const fs::path& path() const { return path_; }
-  fs::path operator/(const std::string& name) const { return path_ / name; }
-
- private:
-  fs::path path_;
-};
-
-std::string contentOf(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using ScratchFolder = testing::TempFolder;
 
 // The error number a statement raised; 0 when it did not fail.
 int errorNumberOf(const std::function<void()>& statement) {
@@ -157,7 +135,7 @@ TEST_F(PrinterDestination, AFileGetsTheBytesAppended) {
   printer.endRun();
   printer.write("again");
   printer.endRun();
-  EXPECT_EQ(contentOf(file), "before|\x1b\x0fline\r\nagain");
+  EXPECT_EQ(testing::fileBytes(file), "before|\x1b\x0fline\r\nagain");
 }
 
 TEST_F(PrinterDestination, ACommandGetsEachRunThroughAPipe) {
@@ -166,10 +144,10 @@ TEST_F(PrinterDestination, ACommandGetsEachRunThroughAPipe) {
   printer.write("first ");
   printer.write("run");
   printer.endRun();  // waits for the command
-  EXPECT_EQ(contentOf(file), "first run");
+  EXPECT_EQ(testing::fileBytes(file), "first run");
   printer.write(" second");
   printer.endRun();
-  EXPECT_EQ(contentOf(file), "first run second");
+  EXPECT_EQ(testing::fileBytes(file), "first run second");
 }
 
 TEST_F(PrinterDestination, ADestinationThatCannotBeOpenedGives68) {

@@ -7,37 +7,16 @@
 
 #include <filesystem>
 #include <memory>
-#include <random>
 #include <string>
 
 #include "platform/devices.h"
 #include "platform/headless.h"
 #include "shell/app.h"
 #include "shell/today.h"
+#include "support/temp_folder.h"
 #include "tables/table_engine.h"
 
 namespace tembrola::testing {
-
-// A temporary folder removed with everything in it at the end of the test.
-class TempFolder {
- public:
-  TempFolder() {
-    std::random_device random;
-    path_ = std::filesystem::temp_directory_path() /
-            ("tembrola-test-" + std::to_string(random()) + "-" + std::to_string(random()));
-    std::filesystem::create_directories(path_);
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 inline std::uintmax_t fileSize(const std::filesystem::path& file) { return std::filesystem::file_size(file); }
 
