@@ -22,6 +22,16 @@ class Console {
   virtual std::optional<Key> waitKey(std::chrono::milliseconds timeout) = 0;
   // A short beep.
   virtual void bell() = 0;
+  // The signal (SIGHUP, SIGTERM, SIGINT) that asked the program to end, or 0. Once it is
+  // set, pollKey and waitKey return nothing at once; the program saves what is open and
+  // ends at its next key wait, never inside the signal handler.
+  virtual int endSignal() const { return 0; }
+};
+
+// Raised at a key wait once the console reports an end signal; the main flow saves the
+// open calendar and ends with status 128 + signal.
+struct EndRequested {
+  int signal;
 };
 
 }  // namespace tembrola::platform

@@ -7,21 +7,32 @@ constexpr std::chrono::milliseconds kNoLimit{-1};
 constexpr std::uint8_t kFirstPrintable = 32;
 }  // namespace
 
+void Devices::checkEndSignal() const {
+  if (const int signal = console.endSignal(); signal != 0) throw EndRequested{signal};
+}
+
 Key Devices::waitKey() {
   for (;;) {
+    checkEndSignal();
     console.present(screen);
     if (auto key = console.waitKey(kNoLimit)) return *key;
   }
 }
 
 std::optional<Key> Devices::waitKeyFor(std::chrono::milliseconds timeout) {
+  checkEndSignal();
   console.present(screen);
-  return console.waitKey(timeout);
+  auto key = console.waitKey(timeout);
+  checkEndSignal();
+  return key;
 }
 
 std::optional<Key> Devices::pollKey() {
+  checkEndSignal();
   console.present(screen);
-  return console.pollKey();
+  auto key = console.pollKey();
+  checkEndSignal();
+  return key;
 }
 
 std::filesystem::path Devices::file(std::string_view name) const {

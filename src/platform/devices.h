@@ -28,6 +28,7 @@ class Devices {
   PrinterOutput printer;
   std::filesystem::path dataFolder;
 
+  // The key routines below raise EndRequested once the console reports an end signal.
   // Shows the screen, then blocks until a key arrives.
   Key waitKey();
   // Shows the screen, then blocks until a key arrives or the timeout passes.
@@ -38,6 +39,9 @@ class Devices {
 
   // A data file by its program name ("TEMBROLA.DIR", names padded with blanks allowed).
   std::filesystem::path file(std::string_view name) const;
+
+ private:
+  void checkEndSignal() const;
 };
 
 // Reads a typed line at the cursor with echo in the current colour, after writing the

@@ -11,13 +11,15 @@ void HeadlessConsole::type(std::string_view text) {
 void HeadlessConsole::present(const Screen&) { ++presents_; }
 
 std::optional<Key> HeadlessConsole::pollKey() {
-  if (keys_.empty()) return std::nullopt;
+  if (endSignal() != 0 || keys_.empty()) return std::nullopt;
   const Key key = keys_.front();
   keys_.pop_front();
+  ++consumed_;
   return key;
 }
 
 std::optional<Key> HeadlessConsole::waitKey(std::chrono::milliseconds) {
+  if (endSignal() != 0) return std::nullopt;
   if (keys_.empty()) throw ScriptEnded();
   return pollKey();
 }

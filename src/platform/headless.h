@@ -27,6 +27,11 @@ class HeadlessConsole : public Console, public Clock {
   // Each byte of the text as one key (code page 437 bytes; use utf8ToCp437 for others).
   void type(std::string_view text);
   std::size_t pendingKeys() const { return keys_.size(); }
+  // Acts as a SIGHUP or SIGTERM arriving once the scripted keys before it are read.
+  void endAfterKeys(int signal) {
+    endAfter_ = consumed_ + keys_.size();
+    endSignal_ = signal;
+  }
 
   void setDate(std::string mmddyyyy) { date_ = std::move(mmddyyyy); }
   void setTime(std::string hhmmss) { time_ = std::move(hhmmss); }
@@ -38,6 +43,7 @@ class HeadlessConsole : public Console, public Clock {
   std::optional<Key> pollKey() override;
   std::optional<Key> waitKey(std::chrono::milliseconds timeout) override;
   void bell() override { ++bells_; }
+  int endSignal() const override { return consumed_ >= endAfter_ ? endSignal_ : 0; }
 
   std::string dateText() override { return date_; }
   std::string timeText() override { return time_; }
@@ -49,6 +55,9 @@ class HeadlessConsole : public Console, public Clock {
   std::string time_ = "09:30:00";
   int bells_ = 0;
   int presents_ = 0;
+  std::size_t consumed_ = 0;  // keys read so far
+  std::size_t endAfter_ = 0;  // the end signal counts once this many keys were read
+  int endSignal_ = 0;
 };
 
 // Printer bytes kept in memory; failNext makes the next writes fail with an error number.
