@@ -22,7 +22,9 @@ class StepTable {
   std::array<StepHandler, static_cast<std::size_t>(Step::kEnd) + 1> handlers_;
 };
 
-// Runs the flow from `first`; returns the exit status once the program ends.
+// Runs the flow from `first`; returns the exit status once the program ends. An end signal
+// reported at a key wait saves the open calendar (or the directory) and ends with
+// 128 + signal, the work file removed.
 int runMainFlow(App& app, Step first, const StepTable& steps);
 
 }  // namespace tembrola::shell

@@ -207,7 +207,10 @@ int TableEngine::save(int table, const std::string& fileName) {
     const std::filesystem::path name = fileNameFromKeyBuffer();
     if (name.empty()) return kSaveOpenFailed + ENOENT;
     const int code = saveTableFile(directory_ / name, fileHeader_, open->image, fileCalls_);
-    if (code != 0) return code;
+    if (code != 0) {
+      slots.setDirty();  // still unsaved: a later save must write it
+      return code;
+    }
   }
   tables_[static_cast<std::size_t>(table - kFirstTable)].reset();
   return 0;

@@ -101,7 +101,7 @@ class TableEngine {
   int load(int table, const std::string& fileName);
   // Writes the table to the named existing file if it changed (clearing the
   // dirty flag first), then closes the table number; 0 or a result code. A
-  // failed write leaves the table loaded, its dirty flag cleared.
+  // failed write leaves the table loaded and still dirty, so it can be saved again.
   int save(int table, const std::string& fileName);
   // Copies the slot's bytes as they stand (markers and marks too) into s.
   int readSlot(int table, int slot, std::string& s);

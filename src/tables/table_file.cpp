@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <new>
 #include <string>
@@ -63,9 +64,21 @@ class TemporaryFile {
 
 // --- load steps ---------------------------------------------------------
 
+// A named pipe or a device would block open() or read() for ever: the descriptor is opened
+// without waiting and anything but a regular file (or a folder, which fails on reading) is
+// refused like a file that holds no table.
+int checkRegular(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return errno;
+  if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return kNotAFileError;
+  return 0;
+}
+
 int openForReading(const std::filesystem::path& file, Descriptor& fd) {
-  fd = Descriptor(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-  return fd.isOpen() ? 0 : kLoadOpenFailed + errno;
+  fd = Descriptor(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  if (!fd.isOpen()) return kLoadOpenFailed + errno;
+  if (int e = checkRegular(fd.get()); e != 0) return kLoadOpenFailed + e;
+  return 0;
 }
 
 // Reads exactly size bytes; 0, an errno value, or kShortFileError at end of file.
@@ -107,33 +120,29 @@ int readImage(int fd, std::vector<std::uint8_t>& image) {
 
 // --- save steps ---------------------------------------------------------
 
+// A calendar kept as a symbolic link is saved through it: the new copy replaces the link's
+// target, so the link stays and points at the new content.
+std::filesystem::path followLinks(const std::filesystem::path& file) {
+  std::error_code ec;
+  if (!std::filesystem::is_symlink(file, ec)) return file;
+  const std::filesystem::path target = std::filesystem::canonical(file, ec);
+  return ec ? file : target;  // a dangling link fails to open below, as a missing file
+}
+
 // Opens the existing file for writing, as a check that it exists and may be
 // written, and so that the bytes behind its image can be carried over.
 int openExistingForWriting(const std::filesystem::path& file, Descriptor& fd) {
-  fd = Descriptor(::open(file.c_str(), O_RDWR | O_CLOEXEC));
-  return fd.isOpen() ? 0 : kSaveOpenFailed + errno;
+  fd = Descriptor(::open(file.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  if (!fd.isOpen()) return kSaveOpenFailed + errno;
+  if (int e = checkRegular(fd.get()); e != 0) return kSaveOpenFailed + e;
+  return 0;
 }
 
-// The bytes of the old file from `offset` to its end.
-int readTail(int fd, std::size_t offset, std::vector<std::uint8_t>& tail) {
+// Length of the old file, to tell whether it has bytes behind the image.
+int fileLength(int fd, off_t& length) {
   struct stat st {};
   if (::fstat(fd, &st) != 0) return kSaveImageFailed + errno;
-  const auto size = static_cast<std::size_t>(st.st_size);
-  tail.clear();
-  if (size <= offset) return 0;
-  tail.resize(size - offset);
-  std::size_t done = 0;
-  while (done < tail.size()) {
-    const ssize_t got = ::pread(fd, tail.data() + done, tail.size() - done,
-                                static_cast<off_t>(offset + done));
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return kSaveImageFailed + errno;
-    }
-    if (got == 0) break;  // the file shrank meanwhile: keep what is there
-    done += static_cast<std::size_t>(got);
-  }
-  tail.resize(done);
+  length = st.st_size;
   return 0;
 }
 
@@ -141,13 +150,25 @@ int readTail(int fd, std::size_t offset, std::vector<std::uint8_t>& tail) {
 int createReplacement(const std::filesystem::path& file, int oldFd, TemporaryFile& temp,
                       Descriptor& fd) {
   std::string pattern =
-      (file.parent_path() / ("." + file.filename().string() + ".saving.XXXXXX")).string();
+      (file.parent_path() / ("." + file.filename().string() + kSavingInfix + "XXXXXX")).string();
   fd = Descriptor(::mkstemp(pattern.data()));
   if (!fd.isOpen()) return kSaveOpenFailed + errno;
   temp.adopt(pattern);
   struct stat st {};
   if (::fstat(oldFd, &st) == 0) ::fchmod(fd.get(), st.st_mode & 07777);
   return 0;
+}
+
+bool isLeftoverSave(const std::string& name) {
+  // "." + a table file's name + ".saving." + six characters of mkstemp
+  constexpr std::size_t kUniqueLength = 6;
+  const std::size_t infix = name.find(kSavingInfix);
+  if (name.size() < 2 || name[0] != '.' || infix == std::string::npos) return false;
+  if (name.size() != infix + std::string_view(kSavingInfix).size() + kUniqueLength) return false;
+  const std::string table = name.substr(1, infix - 1);
+  if (table == "TEMBROLA.DIR" || table == kNewTableFileName) return true;
+  return table.size() == 12 && table.starts_with("TEMBROL") && table[7] >= '1' && table[7] <= '9' &&
+         table.ends_with(".DTE");
 }
 
 // Writes all bytes through the write call; 0 or an errno value.
@@ -170,11 +191,45 @@ int writeFileHeader(const FileCalls& calls, int fd, const FileHeader& header) {
   return e == 0 ? 0 : kSaveHeaderFailed + e;
 }
 
-int writeImageAndTail(const FileCalls& calls, int fd, std::span<const std::uint8_t> image,
-                      const std::vector<std::uint8_t>& tail) {
+// Copies the bytes of one stretch [offset, end) in bounded pieces, at the same offsets.
+int copyStretch(const FileCalls& calls, int from, int to, off_t offset, off_t end,
+                std::vector<std::uint8_t>& piece) {
+  if (::lseek(to, offset, SEEK_SET) != offset) return kSaveImageFailed + errno;
+  while (offset < end) {
+    const auto want = static_cast<std::size_t>(std::min<off_t>(static_cast<off_t>(piece.size()), end - offset));
+    const ssize_t got = ::pread(from, piece.data(), want, offset);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return kSaveImageFailed + errno;
+    }
+    if (got == 0) break;  // the file shrank meanwhile: keep what is there
+    if (int e = writeAll(calls, to, piece.data(), static_cast<std::size_t>(got)); e != 0)
+      return kSaveImageFailed + e;
+    offset += got;
+  }
+  return 0;
+}
+
+// Copies the old file's bytes from `offset` to its end. The tail may be far larger than
+// memory, so it moves in bounded pieces; holes of a sparse tail are skipped and stay holes.
+int copyTail(const FileCalls& calls, int from, int to, off_t offset, off_t length) {
+  if (offset >= length) return 0;
+  std::vector<std::uint8_t> piece(static_cast<std::size_t>(std::min<off_t>(kTailPieceBytes, length - offset)));
+  while (offset < length) {
+    off_t data = ::lseek(from, offset, SEEK_DATA);
+    if (data < 0 && errno == ENXIO) break;  // only a hole is left
+    if (data < 0) data = offset;            // no hole support: copy everything
+    off_t hole = ::lseek(from, data, SEEK_HOLE);
+    if (hole < 0 || hole > length) hole = length;
+    if (int code = copyStretch(calls, from, to, data, hole, piece); code != 0) return code;
+    offset = hole;
+  }
+  if (::ftruncate(to, length) != 0) return kSaveImageFailed + errno;
+  return 0;
+}
+
+int writeImage(const FileCalls& calls, int fd, std::span<const std::uint8_t> image) {
   if (int e = writeAll(calls, fd, image.data(), image.size()); e != 0)
-    return kSaveImageFailed + e;
-  if (int e = writeAll(calls, fd, tail.data(), tail.size()); e != 0)
     return kSaveImageFailed + e;
   return 0;
 }
@@ -196,23 +251,60 @@ int replace(const FileCalls& calls, TemporaryFile& temp, const std::filesystem::
   return 0;
 }
 
-// Writes header + image over the existing file, old tail kept, never torn.
-int replaceTableFile(const std::filesystem::path& file, const FileHeader& header,
-                     std::span<const std::uint8_t> image, const FileCalls& calls) {
-  Descriptor old;
-  if (int code = openExistingForWriting(file, old); code != 0) return code;
-  std::vector<std::uint8_t> tail;
-  if (int code = readTail(old.get(), kFileHeaderSize + image.size(), tail); code != 0)
+// Writes the new file beside the old one, flushes it and renames it over the old name.
+// `cause` gets the errno value of a failed step.
+int writeReplacement(const std::filesystem::path& file, int old, off_t oldLength,
+                     const FileHeader& header, std::span<const std::uint8_t> image,
+                     const FileCalls& calls, int& cause) {
+  const auto failed = [&cause](int code, int base) {
+    cause = code - base;
     return code;
+  };
   TemporaryFile temp;
   Descriptor out;
-  if (int code = createReplacement(file, old.get(), temp, out); code != 0) return code;
-  old.reset();
-  if (int code = writeFileHeader(calls, out.get(), header); code != 0) return code;
-  if (int code = writeImageAndTail(calls, out.get(), image, tail); code != 0) return code;
-  if (int code = flush(calls, out.get()); code != 0) return code;
+  if (int code = createReplacement(file, old, temp, out); code != 0) return failed(code, kSaveOpenFailed);
+  if (int code = writeFileHeader(calls, out.get(), header); code != 0) return failed(code, kSaveHeaderFailed);
+  if (int code = writeImage(calls, out.get(), image); code != 0) return failed(code, kSaveImageFailed);
+  const auto imageEnd = static_cast<off_t>(kFileHeaderSize + image.size());
+  if (int code = copyTail(calls, old, out.get(), imageEnd, oldLength); code != 0)
+    return failed(code, kSaveImageFailed);
+  if (int code = flush(calls, out.get()); code != 0) return failed(code, kSaveImageFailed);
   out.reset();
-  return replace(calls, temp, file);
+  if (int code = replace(calls, temp, file); code != 0) return failed(code, kSaveImageFailed);
+  return 0;
+}
+
+// True when a copy failed for want of room or of leave to add a file to the folder: the
+// old file itself can still take the new bytes.
+bool noRoomForACopy(int cause) {
+  return cause == ENOSPC || cause == EDQUOT || cause == EACCES || cause == EPERM || cause == EROFS;
+}
+
+// Writes header + image over the old file where it lies, its length unchanged so that no
+// new room is needed, and flushes it. The tail behind the image is not touched.
+int rewriteInPlace(int fd, off_t oldLength, const FileHeader& header,
+                   std::span<const std::uint8_t> image, const FileCalls& calls) {
+  if (oldLength < static_cast<off_t>(kFileHeaderSize + image.size())) return kSaveImageFailed + ENOSPC;
+  if (::lseek(fd, 0, SEEK_SET) != 0) return kSaveImageFailed + errno;
+  if (int code = writeFileHeader(calls, fd, header); code != 0) return code;
+  if (int code = writeImage(calls, fd, image); code != 0) return code;
+  return flush(calls, fd);
+}
+
+// Writes header + image over the existing file, old tail kept, never torn. When no new
+// copy can be made (a full disk, a folder that takes no new files) the file is rewritten
+// in place instead; the result code of the failed copy is given when that fails too.
+int replaceTableFile(const std::filesystem::path& name, const FileHeader& header,
+                     std::span<const std::uint8_t> image, const FileCalls& calls) {
+  const std::filesystem::path file = followLinks(name);
+  Descriptor old;
+  if (int code = openExistingForWriting(file, old); code != 0) return code;
+  off_t oldLength = 0;
+  if (int code = fileLength(old.get(), oldLength); code != 0) return code;
+  int cause = 0;
+  const int code = writeReplacement(file, old.get(), oldLength, header, image, calls, cause);
+  if (code == 0 || !noRoomForACopy(cause)) return code;
+  return rewriteInPlace(old.get(), oldLength, header, image, calls) == 0 ? 0 : code;
 }
 
 void setHeaderFor(FileHeader& header, std::span<const std::uint8_t> image) {
@@ -260,6 +352,16 @@ int loadTableFile(const std::filesystem::path& file, FileHeader& header,
   if (code == 0) code = readImage(fd.get(), image);
   if (code != 0) image.clear();
   return code;
+}
+
+int removeLeftoverSaves(const std::filesystem::path& directory) {
+  int removed = 0;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(directory, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (isLeftoverSave(name) && ::unlink(entry.path().c_str()) == 0) ++removed;
+  }
+  return removed;
 }
 
 int saveTableFile(const std::filesystem::path& file, FileHeader& header,

@@ -11,12 +11,18 @@
 //   kBadTableError (EINVAL, 22): the header does not describe a usable table
 //     (image length not 16 * the size field, or under 32 bytes; record length
 //     0 or above 47; key length 0 or above the record length; slots that do
-//     not fit the image): 1222 on load, 1322 from createTableFile.
+//     not fit the image): 1222 on load, 1322 from createTableFile;
+//   kNotAFileError (ENODEV, 19): the name is a named pipe, a device or a
+//     socket, refused without waiting on it: 1019 on load, 2019 on save.
 //
 // A table file is never torn: writing builds the whole new file (file header,
 // image, and whatever bytes lay behind the image in the old file) in a
 // temporary file of the same directory, flushes it to disk and renames it over
 // the old name. The old file must exist: writing never creates a table file.
+// A symbolic link is written through: its target gets the new content and the
+// link stays. When no new copy can be made for want of room or of leave to add
+// a file to the folder, the file is rewritten in place instead (its length does
+// not change, so it needs no new room) and flushed.
 #pragma once
 
 #include <sys/types.h>
@@ -46,9 +52,15 @@ inline constexpr int kSaveReleaseFailed = 2300; // releasing memory (never happe
 
 inline constexpr int kShortFileError = 5;   // EIO
 inline constexpr int kBadTableError = 22;   // EINVAL
+inline constexpr int kNotAFileError = 19;   // ENODEV: a pipe, device or socket, never opened for long
+
+// The bytes behind an image are carried over in pieces of this size.
+inline constexpr long kTailPieceBytes = 1 << 20;
 
 // Name under which createTableFile writes a new table file.
 inline constexpr const char* kNewTableFileName = "TEMPKEY.KEY";
+// A save writes ".NAME.saving.XXXXXX" beside the file NAME before renaming it over NAME.
+inline constexpr const char* kSavingInfix = ".saving.";
 
 using FileHeader = std::array<std::uint8_t, layout::kFileHeaderSize>;
 
@@ -93,5 +105,10 @@ int loadTableFile(const std::filesystem::path& file, FileHeader& header,
 int saveTableFile(const std::filesystem::path& file, FileHeader& header,
                   std::span<const std::uint8_t> image,
                   const FileCalls& calls = FileCalls::system());
+
+// Removes what saves killed part way left in the data folder: the temporary copies of the
+// program's own table files. Gives how many were removed. REQUIRES: the folder lock is
+// held, so no save of another run is in progress.
+int removeLeftoverSaves(const std::filesystem::path& directory);
 
 }  // namespace tembrola::tables

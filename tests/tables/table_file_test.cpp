@@ -289,12 +289,12 @@ TEST_F(SaveTest, UnchangedSaveLeavesTheFileUntouchedAndCloses) {
   EXPECT_EQ(after.st_ino, before.st_ino);
 }
 
-TEST_F(SaveTest, SaveToAMissingFileFailsAndKeepsTheTableWithTheFlagCleared) {
+TEST_F(SaveTest, SaveToAMissingFileFailsAndKeepsTheTableDirty) {
   ASSERT_EQ(engine.writeSlot(kCalendarTable, 2, "Bxxx"), 2);
   EXPECT_EQ(engine.save(kCalendarTable, "OTHER.DTE"), 2000 + ENOENT);
   EXPECT_FALSE(std::filesystem::exists(dir / "OTHER.DTE"));
   ASSERT_TRUE(engine.isOpen(kCalendarTable));
-  EXPECT_EQ(image()[8], 0);
+  EXPECT_NE(image()[8], 0) << "a retried save must still write the change";
   EXPECT_EQ(testing::slotText(image(), 2, 4), "Bxxx");
   EXPECT_EQ(readFile(dir / kName), oldFile);
 }
