@@ -4,6 +4,7 @@
 #include "platform/colour.h"
 #include "platform/files.h"
 #include "shell/error_recovery.h"
+#include "shell/save_problem.h"
 #include "shell/key_routines.h"
 #include "tables/table_engine.h"
 #include "tables/table_file.h"
@@ -23,12 +24,11 @@ constexpr int kDateKeyLength = 6;
 
 std::string directoryFileName() { return App::padded(kDirectoryFileName, shell::kFileNameWidth); }
 
-// Saves the changed directory; a failed save ends through the exit-error line, since the
-// list on screen would no longer match the file.
+// Saves the changed directory. A failed save offers no way back, since the list on screen
+// would no longer match the file: the user retries or gives up through the exit-error line.
 Step saveDirectoryAndReload(App& app) {
   app.currentFileName = directoryFileName();
-  const int result = app.tables.save(shell::kDirectoryTable, app.currentFileName);
-  if (result != 0) shell::exitError(app, result);
+  shell::saveOrAsk(app, shell::kDirectoryTable, app.currentFileName, false);
   return Step::kLoadDirectory;
 }
 

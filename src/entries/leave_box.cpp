@@ -7,6 +7,7 @@
 #include "shell/error_recovery.h"
 #include "shell/frame.h"
 #include "shell/key_routines.h"
+#include "shell/save_problem.h"
 #include "tables/table_engine.h"
 
 namespace tembrola::entries {
@@ -21,6 +22,9 @@ constexpr int kQuestionRow = 14;
 constexpr int kQuestionColumn = 30;
 constexpr std::string_view kQuestion = "Continue...(y/N)";
 constexpr Colours kBoxColours{platform::kYellow, platform::kBlack};
+// Where a failed save says why and offers its choices.
+constexpr int kProblemRow = 16;
+constexpr int kProblemColumn = 1;
 
 void drawLeaveBox(platform::Screen& screen) {
   namespace f = shell::frame;
@@ -49,8 +53,9 @@ shell::Step leaveCalendar(shell::App& app) {
   screen.write(kQuestion);
 
   if (!shell::isYes(app.io.waitKey())) return shell::Step::kEntriesFromTop;
-  const int result = app.tables.save(shell::kCalendarTable, app.currentFileName);
-  if (result != 0) shell::exitError(app, result);
+  screen.locate(kProblemRow, kProblemColumn, false);
+  if (shell::saveOrAsk(app, shell::kCalendarTable, app.currentFileName, true) == shell::SaveOutcome::kWentBack)
+    return shell::Step::kEntriesFromTop;
   app.calendarOpen = false;
   return shell::Step::kShowDirectory;
 }

@@ -3,6 +3,7 @@
 #include "directory/directory_records.h"
 #include "platform/colour.h"
 #include "shell/error_recovery.h"
+#include "shell/save_problem.h"
 #include "shell/frame.h"
 #include "shell/numeric_value.h"
 #include "tables/table_engine.h"
@@ -84,8 +85,7 @@ Step highlightSetting(App& app) {
   settings[kHighlightRange] = static_cast<char>(*range);
   app.tables.writeSlot(shell::kDirectoryTable, kSettingsSlot, settings);
   app.currentFileName = App::padded(directory::kDirectoryFileName, shell::kFileNameWidth);
-  if (const int result = app.tables.save(shell::kDirectoryTable, app.currentFileName); result != 0)
-    shell::exitError(app, result);
+  shell::saveOrAsk(app, shell::kDirectoryTable, app.currentFileName, false);
   return Step::kLoadDirectory;
 }
 

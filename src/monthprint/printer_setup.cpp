@@ -10,6 +10,7 @@
 #include "monthprint/printer_setup_layout.h"
 #include "platform/colour.h"
 #include "shell/error_recovery.h"
+#include "shell/save_problem.h"
 #include "shell/frame.h"
 #include "shell/numeric_value.h"
 #include "tables/table_engine.h"
@@ -72,8 +73,7 @@ void drawMenu(Screen& screen) {
 Step saveSettings(App& app, const std::string& record) {
   app.tables.writeSlot(shell::kDirectoryTable, layout::kSettingsSlot, record);
   app.currentFileName = App::padded(directory::kDirectoryFileName, shell::kFileNameWidth);
-  const int result = app.tables.save(shell::kDirectoryTable, app.currentFileName);
-  if (result != 0) shell::exitError(app, result);
+  shell::saveOrAsk(app, shell::kDirectoryTable, app.currentFileName, false);
   return Step::kLoadDirectory;
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/colour.h"
 #include "shell/key_routines.h"
+#include "shell/save_problem.h"
 #include "tables/table_engine.h"
 
 namespace tembrola::shell {
@@ -89,8 +90,7 @@ void endProgram(App& app, int status) {
 void exitProgram(App& app) {
   app.currentFileName = App::padded("TEMBROLA.DIR", kFileNameWidth);
   std::string name = app.currentFileName;
-  const int result = app.tables.save(kDirectoryTable, name);
-  if (result != 0) exitError(app, result);
+  saveOrAsk(app, kDirectoryTable, name, false);
   endProgram(app, kStatusNormal);
 }
 

@@ -205,8 +205,12 @@ int TableEngine::save(int table, const std::string& fileName) {
   if (slots.isDirty()) {
     slots.setClean();
     const std::filesystem::path name = fileNameFromKeyBuffer();
-    if (name.empty()) return kSaveOpenFailed + ENOENT;
-    const int code = saveTableFile(directory_ / name, fileHeader_, open->image, fileCalls_);
+    if (name.empty()) {
+      slots.setDirty();
+      lastSaveCause_ = ENOENT;
+      return kSaveOpenFailed + ENOENT;
+    }
+    const int code = saveTableFile(directory_ / name, fileHeader_, open->image, fileCalls_, &lastSaveCause_);
     if (code != 0) {
       slots.setDirty();  // still unsaved: a later save must write it
       return code;

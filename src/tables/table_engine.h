@@ -113,6 +113,8 @@ class TableEngine {
 
   // Test seam: the file system calls that save goes through.
   void setFileCalls(FileCalls calls) { fileCalls_ = std::move(calls); }
+  // The errno value behind the last save that failed (its result code may not tell it).
+  int lastSaveCause() const { return lastSaveCause_; }
 
  private:
   OpenTable* openTable(int table);
@@ -126,6 +128,7 @@ class TableEngine {
   std::array<std::uint8_t, layout::kKeyBufferSize> keyBuffer_{};
   FileHeader fileHeader_{};
   FileCalls fileCalls_ = FileCalls::system();
+  int lastSaveCause_ = 0;
 };
 
 }  // namespace tembrola::tables

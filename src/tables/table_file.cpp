@@ -295,13 +295,18 @@ int rewriteInPlace(int fd, off_t oldLength, const FileHeader& header,
 // copy can be made (a full disk, a folder that takes no new files) the file is rewritten
 // in place instead; the result code of the failed copy is given when that fails too.
 int replaceTableFile(const std::filesystem::path& name, const FileHeader& header,
-                     std::span<const std::uint8_t> image, const FileCalls& calls) {
+                     std::span<const std::uint8_t> image, const FileCalls& calls, int& cause) {
   const std::filesystem::path file = followLinks(name);
   Descriptor old;
-  if (int code = openExistingForWriting(file, old); code != 0) return code;
+  if (int code = openExistingForWriting(file, old); code != 0) {
+    cause = code - kSaveOpenFailed;
+    return code;
+  }
   off_t oldLength = 0;
-  if (int code = fileLength(old.get(), oldLength); code != 0) return code;
-  int cause = 0;
+  if (int code = fileLength(old.get(), oldLength); code != 0) {
+    cause = code - kSaveImageFailed;
+    return code;
+  }
   const int code = writeReplacement(file, old.get(), oldLength, header, image, calls, cause);
   if (code == 0 || !noRoomForACopy(cause)) return code;
   return rewriteInPlace(old.get(), oldLength, header, image, calls) == 0 ? 0 : code;
@@ -332,7 +337,8 @@ int createTableFile(const std::filesystem::path& directory, const TableShape& sh
   }
   FileHeader header{};
   setHeaderFor(header, image);
-  return replaceTableFile(directory / kNewTableFileName, header, image, calls);
+  int cause = 0;
+  return replaceTableFile(directory / kNewTableFileName, header, image, calls, cause);
 }
 
 void createTableFile(const std::filesystem::path& directory, std::int16_t& recordLength,
@@ -365,9 +371,12 @@ int removeLeftoverSaves(const std::filesystem::path& directory) {
 }
 
 int saveTableFile(const std::filesystem::path& file, FileHeader& header,
-                  std::span<const std::uint8_t> image, const FileCalls& calls) {
+                  std::span<const std::uint8_t> image, const FileCalls& calls, int* cause) {
   setHeaderFor(header, image);
-  return replaceTableFile(file, header, image, calls);
+  int failedErrno = 0;
+  const int code = replaceTableFile(file, header, image, calls, failedErrno);
+  if (cause != nullptr) *cause = code == 0 ? 0 : failedErrno;
+  return code;
 }
 
 }  // namespace tembrola::tables

@@ -101,10 +101,12 @@ int loadTableFile(const std::filesystem::path& file, FileHeader& header,
 // bytes that lay behind the image in the old file. Sets the header's marker
 // byte and length field from the image first; its other bytes go out as they
 // are. On any failure the old file is left exactly as it was.
+// `cause`, when given, gets the errno value behind a failure (0 on success): the
+// result code alone cannot always tell it, since errno values reach 100.
 // REQUIRES: checkImage(image) == 0.
 int saveTableFile(const std::filesystem::path& file, FileHeader& header,
                   std::span<const std::uint8_t> image,
-                  const FileCalls& calls = FileCalls::system());
+                  const FileCalls& calls = FileCalls::system(), int* cause = nullptr);
 
 // Removes what saves killed part way left in the data folder: the temporary copies of the
 // program's own table files. Gives how many were removed. REQUIRES: the folder lock is

@@ -4,7 +4,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
@@ -14,6 +19,8 @@
 #include "entries_fixture.h"
 #include "entries/entry_list.h"
 #include "shell/error_recovery.h"
+#include "shell/save_problem.h"
+#include "tables/table_file.h"
 
 namespace tembrola::entries {
 namespace {
@@ -116,10 +123,67 @@ TEST_F(LeaveBoxTest, TheFileLosesExactlyTheDeletedEntry) {
   EXPECT_EQ(fileState().bytes, fileWith({all[0], all[2], all[3], all[4]}));
 }
 
-TEST_F(LeaveBoxTest, AFailedSaveEndsInTheExitErrorLine) {
+// A save that fails (here: the file is gone, and saving never creates one) says why and
+// waits for the user's choice; the edit stays in memory until they give up.
+class FailedLeave : public LeaveBoxTest {
+ protected:
+  void failTheSave() {
+    removeEntry(*app, 1);
+    std::filesystem::rename(file(kCalendarFile), file("ASIDE.DTE"));
+    console.press('y');
+  }
+  std::string problemRow() { return rowText(screen(), 16, 1, 78); }
+  std::string choicesRow() { return rowText(screen(), 17, 1, 78); }
+  static std::string padded(std::string text) { return text + std::string(78 - text.size(), ' '); }
+};
+
+TEST_F(FailedLeave, SaysWhyAndOffersTheChoices) {
+  failTheSave();
+  console.press('x');
+  EXPECT_THROW(leaveCalendar(*app), platform::ScriptEnded);
+  EXPECT_EQ(problemRow(), padded("Cannot save TEMBROL1.DTE: No such file or directory (error 2)"));
+  EXPECT_TRUE(testing::runHasColour(screen(), 16, 1, 10, {platform::kBlinkingYellow, platform::kBlack}));
+  EXPECT_EQ(choicesRow(), padded("Make room, then: R-Retry  C-Calendar  G-Give up"));
+  EXPECT_EQ(console.bells(), 2) << "the problem, then the key that is no choice";
+  EXPECT_TRUE(engine->isOpen(shell::kCalendarTable));
+}
+
+TEST_F(FailedLeave, RetryWritesTheEditOnceTheProblemIsGone) {
   removeEntry(*app, 1);
-  std::filesystem::remove(file(kCalendarFile));  // saving never creates a file
+  tables::FileCalls calls = tables::FileCalls::system();
+  auto failures = std::make_shared<int>(1);
+  calls.write = [failures](int fd, const void* data, std::size_t size) -> ssize_t {
+    if ((*failures)-- > 0) {
+      errno = EIO;
+      return -1;
+    }
+    return ::write(fd, data, size);
+  };
+  engine->setFileCalls(calls);
   console.press('y');
+  console.press('r');
+  EXPECT_EQ(leaveCalendar(*app), shell::Step::kShowDirectory);
+  EXPECT_EQ(problemRow(), padded("Cannot save TEMBROL1.DTE: Input/output error (error 5)"));
+  const std::vector<testing::EntrySpec> all = testing::dailyEntries(5);
+  EXPECT_EQ(fileState().bytes, fileWith({all[1], all[2], all[3], all[4]}));
+}
+
+TEST_F(FailedLeave, BackToTheCalendarKeepsEveryEditUnsaved) {
+  failTheSave();
+  console.press('c');
+  EXPECT_EQ(leaveCalendar(*app), shell::Step::kEntriesFromTop);
+  EXPECT_TRUE(app->calendarOpen);
+  ASSERT_TRUE(engine->isOpen(shell::kCalendarTable));
+  std::filesystem::rename(file("ASIDE.DTE"), file(kCalendarFile));
+  console.press('y');
+  EXPECT_EQ(leaveCalendar(*app), shell::Step::kShowDirectory);
+  const std::vector<testing::EntrySpec> all = testing::dailyEntries(5);
+  EXPECT_EQ(fileState().bytes, fileWith({all[1], all[2], all[3], all[4]}));
+}
+
+TEST_F(FailedLeave, GivingUpEndsInTheExitErrorLine) {
+  failTheSave();
+  console.press('g');
   console.press('x');
   try {
     leaveCalendar(*app);
@@ -127,9 +191,27 @@ TEST_F(LeaveBoxTest, AFailedSaveEndsInTheExitErrorLine) {
   } catch (const shell::ProgramEnds& end) {
     EXPECT_EQ(end.status, shell::kStatusError);
   }
-  EXPECT_EQ(rowText(screen(), 14, 30, 80), "Continue...(y/N)Exit Error:TEMBROL1.DTE   - 2002" + std::string(3, ' '));
+  EXPECT_EQ(rowText(screen(), 18, 1, 32), "Exit Error:TEMBROL1.DTE   - 2002");
   EXPECT_FALSE(std::filesystem::exists(file(kCalendarFile)));
 }
+
+// The terminal closed or a kill: what is open is saved as "Y" in the leave box would, the
+// work file removed, and the program ends with 128 + the signal.
+class EndSignal : public LeaveBoxTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(EndSignal, SavesTheOpenCalendarAndEnds) {
+  app->workFile = std::make_unique<platform::WorkFile>(file("WORK.DAT"));
+  for (Key key : {Key::extended(ScanCode::kDown), Key::character('d'), Key::character('y')}) console.press(key);
+  console.endAfterKeys(GetParam());
+  console.press('q');  // typed after the signal: never read
+  EXPECT_EQ(shell::runMainFlow(*app, shell::Step::kCommandLoop, steps), 128 + GetParam());
+  const std::vector<testing::EntrySpec> all = testing::dailyEntries(5);
+  EXPECT_EQ(fileState().bytes, fileWith({all[0], all[2], all[3], all[4]}));
+  EXPECT_FALSE(std::filesystem::exists(file("WORK.DAT")));
+  EXPECT_FALSE(engine->isOpen(shell::kCalendarTable));
+}
+
+INSTANTIATE_TEST_SUITE_P(HangUpAndTerminate, EndSignal, ::testing::Values(SIGHUP, SIGTERM));
 
 }  // namespace
 }  // namespace tembrola::entries
