@@ -21,6 +21,7 @@ using shell::Step;
 constexpr int kCalendarSlots = 500;
 constexpr int kEntryLength = 40;
 constexpr int kDateKeyLength = 6;
+constexpr const char* kOrphanExtension = ".ORPHAN";
 
 std::string directoryFileName() { return App::padded(kDirectoryFileName, shell::kFileNameWidth); }
 
@@ -82,6 +83,26 @@ std::optional<Step> chooseCalendar(App& app, std::string_view prompt, int& slot,
   return std::nullopt;
 }
 
+// A file under the name a new calendar takes, which no directory record names (left by a
+// create that never finished, or by a lost directory), is kept under a name of its own
+// that says what it is: NAME.ORPHAN, or NAME.ORPHAN2 and on when that is taken. The message
+// area says where it went.
+void moveOrphanAside(App& app, const std::filesystem::path& file) {
+  std::error_code ec;
+  if (!std::filesystem::exists(std::filesystem::symlink_status(file, ec))) return;
+  const std::string stem = file.stem().string();
+  std::string aside;
+  for (int n = 1;; ++n) {
+    aside = stem + kOrphanExtension + (n == 1 ? "" : std::to_string(n));
+    if (shell::guarded(app, [&] { return platform::renameIfFree(file, app.io.file(aside)); })) break;
+  }
+  Screen& screen = app.io.screen;
+  screen.setColour(kBlinkingYellow, kBlack);
+  screen.write(file.filename().string() + " kept as " + aside);
+  screen.endLine();
+  screen.setColour(kWhite, kBlack);
+}
+
 // A yellow label followed by a title in bright white.
 void writeLabelledTitle(Screen& screen, std::string_view label, const std::string& record) {
   screen.setColour(kYellow, kBlack);
@@ -116,7 +137,8 @@ Step createCalendar(App& app) {
 
   app.currentFileName = App::padded(tables::kNewTableFileName, shell::kFileNameWidth);
   const auto scratch = app.io.file(tables::kNewTableFileName);
-  shell::guarded(app, [&] { platform::ensureFileExists(scratch); });
+  // A scratch file left by a create that never finished holds nothing of the user's.
+  shell::guarded(app, [&] { platform::replaceWithEmptyFile(scratch); });
   const tables::TableShape shape{kDateKeyLength, kCalendarSlots, tables::paragraphsFor(kCalendarSlots, kEntryLength),
                                  kEntryLength};
   // A calendar file that could not be written would only fail later, when first opened:
@@ -127,6 +149,7 @@ Step createCalendar(App& app) {
   const int slot = app.tables.findFreeSlot(shell::kDirectoryTable, record);
   const char digit = static_cast<char>('0' + slot);
   app.currentFileName = calendarFileName(digit);
+  moveOrphanAside(app, app.io.file(app.currentFileName));
   shell::guarded(app, [&] { platform::renameFile(scratch, app.io.file(app.currentFileName)); });
 
   const std::string title = readTitle(app, "Enter Title:");

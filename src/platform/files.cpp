@@ -22,18 +22,39 @@ void ensureFileExists(const std::filesystem::path& file) {
   ::close(fd);
 }
 
-void renameFile(const std::filesystem::path& from, const std::filesystem::path& to) {
-  // rename(2) would silently replace the target; the user must learn that it exists.
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return;
+namespace {
+// rename(2) would silently replace the target; 0 or the errno value (EEXIST when taken).
+int renameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
   int err = errno;
   if (err == ENOSYS || err == EINVAL) {  // file systems without RENAME_NOREPLACE
     if (::link(from.c_str(), to.c_str()) == 0) {
       ::unlink(from.c_str());
-      return;
+      return 0;
     }
     err = errno;
   }
-  raise("cannot rename", from, err);
+  return err;
+}
+}  // namespace
+
+void renameFile(const std::filesystem::path& from, const std::filesystem::path& to) {
+  // The user must learn that the target exists.
+  if (const int err = renameNoReplace(from, to); err != 0) raise("cannot rename", from, err);
+}
+
+bool renameIfFree(const std::filesystem::path& from, const std::filesystem::path& to) {
+  const int err = renameNoReplace(from, to);
+  if (err == EEXIST) return false;
+  if (err != 0) raise("cannot rename", from, err);
+  return true;
+}
+
+void replaceWithEmptyFile(const std::filesystem::path& file) {
+  if (::unlink(file.c_str()) != 0 && errno != ENOENT) raise("cannot delete", file, errno);
+  const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) raise("cannot open", file, errno);
+  ::close(fd);
 }
 
 void deleteFile(const std::filesystem::path& file) {

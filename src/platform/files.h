@@ -10,6 +10,11 @@ namespace tembrola::platform {
 void ensureFileExists(const std::filesystem::path& file);
 // Renames a file; a target that already exists is refused with error 58.
 void renameFile(const std::filesystem::path& from, const std::filesystem::path& to);
+// Renames a file unless the target exists: false then, and nothing changed.
+bool renameIfFree(const std::filesystem::path& from, const std::filesystem::path& to);
+// Makes `file` a new empty file, whatever stood under the name before (a link is removed,
+// never followed).
+void replaceWithEmptyFile(const std::filesystem::path& file);
 // Deletes a file; a missing one raises error 53.
 void deleteFile(const std::filesystem::path& file);
 

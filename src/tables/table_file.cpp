@@ -360,6 +360,35 @@ int loadTableFile(const std::filesystem::path& file, FileHeader& header,
   return code;
 }
 
+int writeNewTableFile(const std::filesystem::path& file, std::span<const std::uint8_t> image,
+                      const FileCalls& calls) {
+  std::vector<std::uint8_t> clean(image.begin(), image.end());
+  clean[kDirtyOffset] = kClean;
+  FileHeader header{};
+  setHeaderFor(header, clean);
+
+  std::string pattern =
+      (file.parent_path() / ("." + file.filename().string() + kSavingInfix + "XXXXXX")).string();
+  TemporaryFile temp;
+  Descriptor out(::mkstemp(pattern.data()));
+  if (!out.isOpen()) return kSaveOpenFailed + errno;
+  temp.adopt(pattern);
+  ::fchmod(out.get(), kNewFileMode);
+  if (int code = writeFileHeader(calls, out.get(), header); code != 0) return code;
+  if (int code = writeImage(calls, out.get(), clean); code != 0) return code;
+  if (int code = flush(calls, out.get()); code != 0) return code;
+  out.reset();
+  // Never over a file that appeared meanwhile.
+  if (::renameat2(AT_FDCWD, temp.path().c_str(), AT_FDCWD, file.c_str(), RENAME_NOREPLACE) != 0)
+    return kSaveImageFailed + errno;
+  temp.commit();
+  std::filesystem::path dir = file.parent_path();
+  if (dir.empty()) dir = ".";
+  Descriptor dirFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dirFd.isOpen() && calls.sync(dirFd.get()) != 0) return kSaveImageFailed + errno;
+  return 0;
+}
+
 int removeLeftoverSaves(const std::filesystem::path& directory) {
   int removed = 0;
   std::error_code ec;

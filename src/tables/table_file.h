@@ -54,6 +54,8 @@ inline constexpr int kShortFileError = 5;   // EIO
 inline constexpr int kBadTableError = 22;   // EINVAL
 inline constexpr int kNotAFileError = 19;   // ENODEV: a pipe, device or socket, never opened for long
 
+// Permissions of a table file the program makes.
+inline constexpr unsigned kNewFileMode = 0644;
 // The bytes behind an image are carried over in pieces of this size.
 inline constexpr long kTailPieceBytes = 1 << 20;
 
@@ -107,6 +109,12 @@ int loadTableFile(const std::filesystem::path& file, FileHeader& header,
 int saveTableFile(const std::filesystem::path& file, FileHeader& header,
                   std::span<const std::uint8_t> image,
                   const FileCalls& calls = FileCalls::system(), int* cause = nullptr);
+
+// Writes a table file that does not exist yet, once: the image (saved clean) goes to a
+// temporary file that is flushed and renamed to `file` (never over an existing one), then
+// the folder is flushed. 0 or a 2000..2200 result code; nothing is left on failure.
+int writeNewTableFile(const std::filesystem::path& file, std::span<const std::uint8_t> image,
+                      const FileCalls& calls = FileCalls::system());
 
 // Removes what saves killed part way left in the data folder: the temporary copies of the
 // program's own table files. Gives how many were removed. REQUIRES: the folder lock is

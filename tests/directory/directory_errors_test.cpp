@@ -2,10 +2,15 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/colour.h"
 #include "shell/error_recovery.h"
 #include "support/program_run.h"
+#include "support/temp_folder.h"
+#include "tables/table_engine.h"
 #include "support/screen_text.h"
 
 namespace tembrola::directory {
@@ -33,17 +38,67 @@ TEST_F(DirectoryErrors, DeletingACalendarWhoseFileIsMissingEndsAsAFileProblem) {
   EXPECT_TRUE(std::filesystem::exists(file("WORK.DAT")));                     // the work file stays
 }
 
-TEST_F(DirectoryErrors, RenamingOntoAnExistingCalendarFileIsAnUnrecognisedError) {
-  std::ofstream(file("TEMBROL1.DTE")) << "left over";
-  console.type("c");
-  try {
-    run();
-    FAIL() << "the program went on";
-  } catch (const shell::FatalError& error) {
-    EXPECT_EQ(error.number, 58);
+// Digit and title of each calendar record in the folder's directory, trailing blanks removed.
+std::vector<std::string> calendarTitles(const std::filesystem::path& folder) {
+  tables::TableEngine engine(folder);
+  std::vector<std::string> titles;
+  EXPECT_EQ(engine.load(shell::kDirectoryTable, "TEMBROLA.DIR"), 0);
+  for (int slot = 1; slot <= shell::kMaxCalendars; ++slot) {
+    std::string record(30, ' ');
+    engine.readSlot(shell::kDirectoryTable, slot, record);
+    const auto first = static_cast<std::uint8_t>(record[0]);
+    if (first == 0xFF) break;
+    if (first == 0xFA) continue;
+    record.erase(record.find_last_not_of(' ') + 1);
+    titles.push_back(record);
   }
-  EXPECT_EQ(testing::fileSize(file("TEMBROL1.DTE")), 9u);  // nothing was overwritten
+  engine.save(shell::kDirectoryTable, "TEMBROLA.DIR");
+  return titles;
 }
+
+// Files that no directory record names never block a create and are never destroyed.
+struct LeftoverCase {
+  const char* name;
+  std::vector<std::pair<std::string, std::string>> before;  // file, content
+  std::string message;                                      // row 17 while the title is asked
+  std::vector<std::pair<std::string, std::string>> after;   // files kept, with their content
+};
+
+class LeftoverFiles : public DirectoryErrors, public ::testing::WithParamInterface<LeftoverCase> {};
+
+TEST_P(LeftoverFiles, TheMessageAreaSaysWhereAnOrphanWent) {
+  for (const auto& [name, content] : GetParam().before) std::ofstream(file(name)) << content;
+  console.type("c");
+  console.type("Work");
+  EXPECT_EQ(run(), std::nullopt);
+  EXPECT_EQ(rowText(screen(), 17, 1, static_cast<int>(GetParam().message.size())), GetParam().message);
+}
+
+TEST_P(LeftoverFiles, CreateGoesOnAndKeepsEveryEarlierFile) {
+  for (const auto& [name, content] : GetParam().before) std::ofstream(file(name)) << content;
+  console.type("c");
+  console.type("Work");
+  console.press(platform::kEnter);
+  console.press(platform::kEscape);
+  EXPECT_EQ(run(), std::optional<int>(0));
+  for (const auto& [name, content] : GetParam().after) EXPECT_EQ(testing::fileBytes(file(name)), content) << name;
+  EXPECT_FALSE(std::filesystem::exists(file("TEMPKEY.KEY")));
+  // The new calendar is a fresh, empty one: 500 slots of 40 bytes and nothing behind them.
+  EXPECT_EQ(testing::fileSize(file("TEMBROL1.DTE")), 20087u);
+  EXPECT_EQ(calendarTitles(folder.path()), std::vector<std::string>{"1Work"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LeftoverFiles,
+    ::testing::Values(
+        LeftoverCase{"OrphanedCalendarFile", {{"TEMBROL1.DTE", "left over"}}, "TEMBROL1.DTE kept as TEMBROL1.ORPHAN",
+                     {{"TEMBROL1.ORPHAN", "left over"}}},
+        LeftoverCase{"OrphanNameTaken",
+                     {{"TEMBROL1.DTE", "second"}, {"TEMBROL1.ORPHAN", "first"}},
+                     "TEMBROL1.DTE kept as TEMBROL1.ORPHAN2",
+                     {{"TEMBROL1.ORPHAN", "first"}, {"TEMBROL1.ORPHAN2", "second"}}},
+        LeftoverCase{"ScratchFileOfAnUnfinishedCreate", {{"TEMPKEY.KEY", std::string(30000, 'x')}}, "Enter Title: Work", {}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tembrola::directory
