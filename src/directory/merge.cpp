@@ -1,11 +1,15 @@
 #include "directory/merge.h"
 
+#include <string>
+#include <vector>
+
 #include "directory/directory_prompt.h"
 #include "directory/directory_records.h"
 #include "platform/colour.h"
 #include "shell/error_recovery.h"
 #include "shell/key_routines.h"
 #include "tables/table_engine.h"
+#include "tables/table_layout.h"
 
 namespace tembrola::directory {
 
@@ -96,22 +100,25 @@ bool addMissingEntries(App& app) {
   return true;
 }
 
-// Rewrites the target in key order through a fresh copy of its file.
-void sortTarget(App& app, const Choice& source, const Choice& target) {
-  say(app, "Sorting");
-  app.tables.clearMarks(kSource);
-  app.tables.save(kSource, source.fileName);  // unchanged: only released
-  app.tables.clearMarks(kTarget);
-  // The copy must load before anything is written into it.
-  if (const int result = app.tables.load(kSource, target.fileName); result != 0) failedLoad(app, target.fileName, result);
-
+// Puts the target's entries, its own and the added ones, in key order from slot 1 on and
+// ends the list with an end marker. Among equal keys the lowest slot comes first: the
+// target's own entries in their old order, then the added ones as they were added.
+void sortTarget(App& app) {
+  std::vector<std::string> ordered;
   std::string record(kRecordLength, ' ');
-  int sortSlot = 1;
-  while (app.tables.nextSmallest(kTarget, record) != 0) app.tables.writeSlot(kSource, sortSlot++, record);
+  while (app.tables.nextSmallest(kTarget, record) != 0) ordered.push_back(record);
+  app.tables.clearMarks(kTarget);
+  int slot = 1;
+  for (const std::string& entry : ordered) app.tables.writeSlot(kTarget, slot++, entry);
+  // Behind a full table the spare slot is the end marker already.
+  const std::string endMarker(kRecordLength, static_cast<char>(tables::layout::kNeverUsed));
+  app.tables.writeSlot(kTarget, slot, endMarker);
+}
 
-  int result = app.tables.save(kTarget, target.fileName);
-  if (result == 0) result = app.tables.save(kSource, target.fileName);
-  if (result != 0) {
+// The merged target goes to its file once, sorted; the file is replaced whole, so a merge
+// cut short leaves the old target.
+void saveTarget(App& app, const Choice& target) {
+  if (const int result = app.tables.save(kTarget, target.fileName); result != 0) {
     app.currentFileName = target.fileName;
     shell::exitError(app, result);
   }
@@ -147,11 +154,15 @@ Step mergeCalendars(App& app) {
   say(app, "Merging");
   if (const int result = app.tables.load(kTarget, target.fileName); result != 0) failedLoad(app, target.fileName, result);
   if (const int result = app.tables.load(kSource, source.fileName); result != 0) {
-    app.tables.save(kTarget, target.fileName);  // unchanged: only released
+    app.tables.release(kTarget);
     failedLoad(app, source.fileName, result);
   }
   addMissingEntries(app);
-  sortTarget(app, source, target);
+  // The source was only read: released without writing, also when its file says it changed.
+  app.tables.release(kSource);
+  say(app, "Sorting");
+  sortTarget(app);
+  saveTarget(app, target);
   screen.setColour(kWhite, kBlack);
   return Step::kDirectoryPrompt;
 }

@@ -230,6 +230,11 @@ int TableEngine::readSlot(int table, int slot, std::string& s) {
   return slot;
 }
 
+void TableEngine::release(int table) {
+  if (table < kFirstTable || table >= kFirstTable + kTableCount) return;
+  tables_[static_cast<std::size_t>(table - kFirstTable)].reset();
+}
+
 int TableEngine::dispatch(int op, int table, int slot, std::string& s) {
   switch (static_cast<TableOp>(op)) {
     case TableOp::ClearMarks: return clearMarks(table);

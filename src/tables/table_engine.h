@@ -105,6 +105,9 @@ class TableEngine {
   int save(int table, const std::string& fileName);
   // Copies the slot's bytes as they stand (markers and marks too) into s.
   int readSlot(int table, int slot, std::string& s);
+  // Closes the table number without writing anything, whatever its dirty flag
+  // says: for a table that was only read. Not one of the numbered operations.
+  void release(int table);
 
   bool isOpen(int table) const;
   // The image of an open table, or an empty view.

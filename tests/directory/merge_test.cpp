@@ -3,8 +3,12 @@
 #include <filesystem>
 #include <fstream>
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <iterator>
+#include <memory>
+#include <set>
+#include <stdexcept>
 #include <vector>
 
 #include "support/program_run.h"
@@ -62,6 +66,11 @@ class Merge : public testing::ProgramFixture {
     }
     engine.save(5, name);
     return out;
+  }
+
+  void writeBytes(const std::string& name, const std::string& bytes) {
+    std::ofstream out(file(name), std::ios::binary | std::ios::trunc);
+    out << bytes;
   }
 
   std::optional<int> merge(const std::string& keys) {
@@ -150,6 +159,93 @@ TEST_F(Merge, AFullTargetStopsWithCalendarFullAndStaysSorted) {
   EXPECT_FALSE(run().has_value());
   const std::vector<std::string> after = entriesOf('2');
   EXPECT_EQ(after, full);
+}
+
+// Thrown by a file call to stand for the program dying at that point.
+struct Crash : std::runtime_error {
+  Crash() : std::runtime_error("crash") {}
+};
+
+// File calls that break the call numbered `at` (counting every write, flush and rename
+// from 0): it fails with EIO, or throws Crash. `broken` receives the kind of call broken.
+tables::FileCalls breakingCall(int at, bool crash, std::shared_ptr<std::string> broken) {
+  tables::FileCalls calls = tables::FileCalls::system();
+  auto count = std::make_shared<int>(0);
+  auto breakHere = [count, at, crash, broken](const char* kind) {
+    if ((*count)++ != at) return false;
+    *broken = kind;
+    if (crash) throw Crash();
+    errno = EIO;
+    return true;
+  };
+  calls.write = [breakHere, write = calls.write](int fd, const void* data, std::size_t size) -> ssize_t {
+    return breakHere("write") ? -1 : write(fd, data, size);
+  };
+  calls.sync = [breakHere, sync = calls.sync](int fd) { return breakHere("sync") ? -1 : sync(fd); };
+  calls.rename = [breakHere, rename = calls.rename](const char* from, const char* to) {
+    return breakHere("rename") ? -1 : rename(from, to);
+  };
+  return calls;
+}
+
+TEST_F(Merge, CutShortAtAnyFileStepLeavesTheOldTargetOrTheMergedOneAndNeverTheSource) {
+  const std::string targetA = entry(1991, "07/01", 'T', "Dentist");
+  const std::string targetB = entry(1991, "08/01", 'P', "Rent");
+  fill('2', {targetA, targetB});
+  const std::string earlier = entry(1991, "06/20", 'T', "Call Bob");
+  const std::string between = entry(1991, "07/15", 'T', "Haircut");
+  const std::string later = entry(1991, "09/01", 'M', "Insurance");
+  fill('1', {later, earlier, between});  // the source walks in key order, whatever its slots
+  // A source whose file says it changed must not be written either.
+  std::string source = testing::fileBytes(file("TEMBROL1.DTE"));
+  constexpr std::size_t kDirtyFlagInFile = 7 + 8;
+  source[kDirtyFlagInFile] = 1;
+  writeBytes("TEMBROL1.DTE", source);
+  const std::string oldTarget = testing::fileBytes(file("TEMBROL2.DTE"));
+  const std::vector<std::string> merged = {earlier, targetA, between, targetB, later};
+
+  for (const bool crash : {false, true}) {
+    std::set<std::string> brokenKinds;
+    bool completed = false;
+    for (int at = 0; !completed; ++at) {
+      SCOPED_TRACE((crash ? "crash at file call " : "failure at file call ") + std::to_string(at));
+      ASSERT_LT(at, 100) << "the merge never completes";
+      writeBytes("TEMBROL2.DTE", oldTarget);
+      startOn("06-15-1991");
+      auto broken = std::make_shared<std::string>();
+      engine->setFileCalls(breakingCall(at, crash, broken));
+      console.type("m12y");
+      try {
+        run();
+      } catch (const Crash&) {
+      }
+      completed = broken->empty();
+      if (!completed) brokenKinds.insert(*broken);
+
+      EXPECT_TRUE(testing::fileBytes(file("TEMBROL1.DTE")) == source) << "the source file was written";
+      if (testing::fileBytes(file("TEMBROL2.DTE")) != oldTarget) {
+        EXPECT_EQ(entriesOf('2'), merged);
+      } else {
+        EXPECT_FALSE(completed) << "a merge that ran through left the target as it was";
+      }
+    }
+    EXPECT_EQ(entriesOf('2'), merged);
+    // The breaks reached every kind of step of the save.
+    EXPECT_EQ(brokenKinds, (std::set<std::string>{"write", "sync", "rename"}));
+  }
+}
+
+TEST_F(Merge, ATargetWithADeletedSlotEndsRightBehindItsLastEntry) {
+  const std::string first = entry(1991, "07/01", 'T', "Dentist");
+  const std::string second = entry(1991, "08/01", 'P', "Rent");
+  std::string deleted = entry(1991, "07/10", 'T', "Gone");
+  deleted[0] = static_cast<char>(0xFA);
+  fill('2', {first, deleted, second});
+  fill('1', {first});  // a duplicate: nothing is added
+
+  EXPECT_FALSE(merge("m12y").has_value());
+
+  EXPECT_EQ(entriesOf('2'), (std::vector<std::string>{first, second}));
 }
 
 }  // namespace

@@ -506,5 +506,25 @@ TEST_F(EngineTest, TablesAreIndependentAndLoadReplacesAnOpenTable) {
   EXPECT_EQ(engine.clearMarks(kMergeTable), 2);
 }
 
+TEST_F(EngineTest, ReleaseClosesATableWithoutWritingItsFile) {
+  Bytes dirtyImage = makeImage(kKey, kSlots, kParagraphs, kRec);
+  putSlot(dirtyImage, 1, kRec, "Axxx");
+  dirtyImage[8] = 1;  // the file says the table changed
+  open(kMergeTable, dirtyImage);
+  openSmall({"Bxxx"}, kCalendarTable);
+  const Bytes fileBefore = testing::readFile(dir / "T3.TBL");
+  ASSERT_EQ(engine.writeSlot(kMergeTable, 2, "Cxxx"), 2);
+
+  engine.release(kMergeTable);
+  EXPECT_FALSE(engine.isOpen(kMergeTable));
+  EXPECT_EQ(testing::readFile(dir / "T3.TBL"), fileBefore);
+  EXPECT_EQ(engine.clearMarks(kCalendarTable), 1) << "other tables stay open";
+
+  engine.release(kMergeTable);  // closed already, and numbers outside 1..8: nothing happens
+  engine.release(0);
+  engine.release(9);
+  EXPECT_TRUE(engine.isOpen(kCalendarTable));
+}
+
 }  // namespace
 }  // namespace tembrola::tables
