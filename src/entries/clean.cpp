@@ -17,6 +17,10 @@ constexpr int kLeapDay = 29;
 
 bool wrapsAnnually(char status) { return status == 'P' || status == 'M'; }
 
+bool canMoveOnAYear(const shell::EntryRecord& entry) {
+  return shell::isStorableYear(shell::splitDateKey(entry.key()).yearByte + 1 + shell::kKeyBaseYear);
+}
+
 // Moves the work record's entry on by one year.
 void moveOnAYear(App& app) {
   shell::DateKeyParts date = shell::splitDateKey(app.work.key());
@@ -34,18 +38,25 @@ Step clean(App& app) {
   eraseArrow(app);
   showWorkingIndicator(app);
 
+  int slot = 1;  // entries in front of it stay: they cannot move on
   for (int pass = 1; pass < limit; ++pass) {
-    app.tables.readSlot(shell::kCalendarTable, 1, app.work.whole());
+    app.tables.readSlot(shell::kCalendarTable, slot, app.work.whole());
     // An empty calendar stops here too: the end marker sorts after every date.
     if (!(app.work.key() < app.today.key)) break;
-    removeEntry(app, 1);
-    if (wrapsAnnually(app.work.status())) {
+    const bool wraps = wrapsAnnually(app.work.status());
+    if (wraps && !canMoveOnAYear(app.work)) {
+      ++slot;
+      continue;
+    }
+    removeEntry(app, slot);
+    if (wraps) {
       moveOnAYear(app);
       insertEntry(app);
     }
   }
   app.entries.barRow = shell::EntriesScreenState::kFirstListRow;
   app.entries.firstShownSlot = 1;
+  if (slot > 1) showYearLimit(app);
   return Step::kRedrawScreen;
 }
 

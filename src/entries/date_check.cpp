@@ -8,7 +8,6 @@ namespace tembrola::entries {
 namespace {
 constexpr std::size_t kFieldWidth = 5;
 constexpr std::size_t kSlashAt = 2;
-constexpr int kLastKeyYear = shell::kKeyBaseYear + 96;  // year bytes from 97 up would fold
 }  // namespace
 
 std::optional<CheckedDate> checkDateText(std::string_view text, YearRule rule, const shell::Today& today) {
@@ -24,7 +23,7 @@ std::optional<CheckedDate> checkDateText(std::string_view text, YearRule rule, c
     ++year;
   }
   // Keys hold years from 1980 on only; a post add in January 1980 cannot go a year back.
-  if (year < shell::kKeyBaseYear || year > kLastKeyYear) return std::nullopt;
+  if (!shell::isStorableYear(year)) return std::nullopt;
   if (day < 1 || day > shell::monthLength(year, static_cast<int>(month))) return std::nullopt;
 
   const int m = static_cast<int>(month), d = static_cast<int>(day);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "entries/entries_layout.h"
+#include "shell/dates.h"
 #include "shell/key_routines.h"
 
 namespace tembrola::entries {
@@ -27,6 +28,8 @@ std::uint8_t messagePrompt(shell::App& app, std::string_view message) {
   clearMessageArea(app);
   return key;
 }
+
+void showYearLimit(shell::App& app) { messagePrompt(app, std::to_string(shell::kLastKeyYear) + " LIMIT"); }
 
 void showWorkingIndicator(shell::App& app) {
   platform::Screen& screen = app.io.screen;

@@ -19,6 +19,10 @@ void clearMessageArea(shell::App& app);
 // character of its scan code. Callers take 'Y' as yes.
 std::uint8_t messagePrompt(shell::App& app, std::string_view message);
 
+// "2076 LIMIT" through the message prompt: a date after the last year a calendar can hold
+// was not stored.
+void showYearLimit(shell::App& app);
+
 // "  Working   " blinking at row 8; the next redraw of the screen removes it.
 void showWorkingIndicator(shell::App& app);
 

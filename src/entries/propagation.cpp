@@ -27,12 +27,23 @@ constexpr int kDayCountColumn = 12;
 constexpr int kDayCountLastColumn = 13;
 
 // Moves the date on to the next month, making the new year's marker when it begins one.
-void nextMonth(App& app, shell::DateKeyParts& date) {
-  if (++date.month > shell::kMonthsPerYear) {
-    date.month = 1;
-    ++date.yearByte;
-    ensureYearMarker(app, date.yearByte);
+// False, with the date unchanged, when the next month lies in a year no key can hold.
+bool nextMonth(App& app, shell::DateKeyParts& date) {
+  if (date.month < shell::kMonthsPerYear) {
+    ++date.month;
+    return true;
   }
+  if (!shell::isStorableYear(date.yearByte + 1 + shell::kKeyBaseYear)) return false;
+  date.month = 1;
+  ++date.yearByte;
+  ensureYearMarker(app, date.yearByte);
+  return true;
+}
+
+// Ends a series at the last date a calendar can hold, and says so.
+Step stopAtYearLimit(App& app) {
+  showYearLimit(app);
+  return Step::kRedrawScreen;
 }
 
 // Puts the date and its weekday into the work record; returns the weekday.
@@ -89,8 +100,8 @@ Step dailyPropagation(App& app) {
   for (long made = 1; made < *dayCount;) {
     shell::DateKeyParts date = shell::splitDateKey(app.work.key());
     if (++date.day > monthLengthOf(date)) {
+      if (!nextMonth(app, date)) return stopAtYearLimit(app);
       date.day = 1;
-      nextMonth(app, date);
     }
     const int weekday = setWorkDate(app, date);
     if (!weekends && (weekday == kSunday || weekday == kSaturday)) continue;  // not counted
@@ -105,8 +116,8 @@ Step weeklyPropagation(App& app) {
     shell::DateKeyParts date = shell::splitDateKey(app.work.key());
     date.day += kDaysPerWeek;
     if (const int length = monthLengthOf(date); date.day > length) {
+      if (!nextMonth(app, date)) return stopAtYearLimit(app);
       date.day -= length;
-      nextMonth(app, date);
     }
     setWorkDate(app, date);
     if (!insertEntry(app)) break;
@@ -117,7 +128,7 @@ Step weeklyPropagation(App& app) {
 Step monthlyPropagation(App& app) {
   for (int i = 0; i < kMonthlyRepeats; ++i) {
     shell::DateKeyParts date = shell::splitDateKey(app.work.key());
-    nextMonth(app, date);
+    if (!nextMonth(app, date)) return stopAtYearLimit(app);
     // The month table's length: February has 28 days here, also in leap years.
     const int length = shell::kMonthTable[static_cast<std::size_t>(date.month - 1)].days;
     if (date.day > length) date.day = length;

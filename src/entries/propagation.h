@@ -2,7 +2,8 @@
 // whether weekends count), weekly ("W", 12 more every 7 days) and monthly ("M", 11 more on
 // the same day of the following months). A series that enters a new year makes sure the
 // calendar holds that year's marker. Every generated entry is a copy of the work record
-// with a new date key and weekday; a series stops at the first entry that is not stored.
+// with a new date key and weekday; a series stops at the first entry that is not stored,
+// or, saying so, at the last date before a year no date key can hold.
 #pragma once
 
 #include "shell/app.h"

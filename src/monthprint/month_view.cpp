@@ -31,12 +31,14 @@ struct YearMonth {
 shell::Today readClock(shell::App& app) { return shell::makeToday(app.io.clock.dateText()); }
 
 // Backgrounds of days 1..31: red where the open calendar holds an entry. Only the current
-// year and the next are looked up, and only when a calendar is loaded in table 1.
+// year and the next are looked up, and only when a calendar is loaded in table 1 and the
+// year is one a date key can hold (the keys of later years would find earlier entries).
 std::array<int, kMaxDays + 1> dayBackgrounds(shell::App& app, YearMonth shown, int days, int currentYear) {
   std::array<int, kMaxDays + 1> background;
   background.fill(L::kNoEntriesBackground);
   const bool calendarLoaded = app.calendarOpen && app.tables.isOpen(shell::kCalendarTable);
   if (!calendarLoaded || shown.year < currentYear || shown.year > currentYear + 1) return background;
+  if (!shell::isStorableYear(shown.year)) return background;
   for (int day = 1; day <= days; ++day) {
     std::string key = shell::makeDateKey(shown.year - shell::kKeyBaseYear, shown.month, day);
     if (app.tables.findKey(shell::kCalendarTable, kFirstTableSlot, key) != 0)

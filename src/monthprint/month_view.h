@@ -1,9 +1,10 @@
 // The month calendar view: a small box over the right half of the work page showing one
 // month in a week grid, opened with F2 from the directory prompt, the entries screen and the
 // field editor. Days on which the open calendar holds entries stand on red (this year and
-// next year only), today's number blinks yellow in the current month, and Left, Right, Up,
-// Down and Home page through the months; any other key closes it. The cells beneath come
-// back exactly as they were; nothing else changes.
+// next year only, never after the last year a date key holds), today's number blinks
+// yellow in the current month, and Left, Right, Up, Down and Home page through the months;
+// any other key closes it. The cells beneath come back exactly as they were; nothing else
+// changes.
 //
 // Without an open calendar (app.calendarOpen false) no day is marked and no table is read.
 // The cursor is hidden while the view is open; the caller positions it again afterwards.

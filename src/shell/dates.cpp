@@ -43,6 +43,8 @@ long daysFromCivil(int year, int month, int day) {
 
 }  // namespace
 
+bool isStorableYear(int year) { return year >= kKeyBaseYear && year <= kLastKeyYear; }
+
 std::string twoDigits(int n) {
   if (n < 1 || n > kTwoDigitMax) return {};
   return std::string(kTwoDigitTable.substr(static_cast<std::size_t>(2 * n) - 1, 2));

@@ -14,6 +14,9 @@
 namespace tembrola::shell {
 
 inline constexpr int kKeyBaseYear = 1980;  // year byte 0
+// The last year a date key can hold: the table engine folds key bytes 'a' to 'z' to upper
+// case, so the year bytes of 2077 on (97 up) would turn into those of 32 years earlier.
+inline constexpr int kLastKeyYear = kKeyBaseYear + 96;
 inline constexpr int kMonthsPerYear = 12;
 inline constexpr int kDateKeyLength = 6;
 inline constexpr int kMonthNameWidth = 9;
@@ -59,6 +62,10 @@ struct MonthInfo {
 
 // The two-digit form of n for n from 1 to 32; an empty text otherwise.
 std::string twoDigits(int n);
+
+// True for a year from kKeyBaseYear to kLastKeyYear: one whose date keys a calendar stores
+// as they are. No key of another year may be written.
+bool isStorableYear(int year);
 
 // The character with code yearByte, the two-digit month, "/", the two-digit day.
 std::string makeDateKey(int yearByte, int month, int day);

@@ -36,6 +36,8 @@ TEST(DateCheck, YearRulesAndRefusals) {
       {"06-15-1991", add, "04/00", 0, 0, 0},
       {"06-15-1991", add, "     ", 0, 0, 0},
       {"01-15-1980", post, "02/01", 0, 0, 0},      // no year before 1980 in a key
+      {"12-20-2076", add, "12/21", 2076, 12, 21},  // the last year a key can hold
+      {"12-20-2076", add, "12/20", 0, 0, 0},       // 2077 is past it
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.today) + " " + c.typed);

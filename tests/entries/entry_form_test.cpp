@@ -316,5 +316,77 @@ TEST_F(EntryForm, CleanWrapsALeapDayToTheTwentyEighth) {
   EXPECT_EQ(stored(), (std::vector<Stored>{{1993, 2, 28, 'P', "Leap"}, {1993, 7, 1, 'T', "Later"}}));
 }
 
+// With the clock in the last year a date key can hold, a series stops at its last date of
+// that year and says so; no entry and no year marker of a later year is written.
+TEST_F(EntryForm, ASeriesStopsAtTheLastYearAKeyCanHold) {
+  struct Case {
+    const char* today;
+    const char* date;
+    const char* status;
+    const char* dayCount;  // daily series only
+    std::vector<Stored> expected;
+  };
+  const Case cases[] = {
+      {"12-20-2076", "12/21", "w", "", series('W', "Choir", {{2076, 12, 21}, {2076, 12, 28}})},
+      {"12-20-2076", "12/30", "d", "05", series('D', "Choir", {{2076, 12, 30}, {2076, 12, 31}})},
+      {"12-20-2076", "12/21", "m", "", series('M', "Choir", {{2076, 12, 21}})},
+      {"06-15-2076", "11/15", "m", "", series('M', "Choir", {{2076, 11, 15}, {2076, 12, 15}})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.today) + " " + c.date + " " + c.status);
+    startOn(c.today);
+    withCalendar({});
+    console.type("a");
+    typeEntry(c.date, c.status, "Choir");
+    if (std::string(c.status) == "d") {
+      console.type(c.dayCount);
+      console.press(kEnter);
+      console.type("y");
+    }
+    runFrom(shell::Step::kEntriesFromTop);  // stops at the message, unanswered
+    EXPECT_EQ(stored(), c.expected);
+    EXPECT_EQ(testing::rowText(screen(), 8, 1, 12), "2076 LIMIT  ");
+    EXPECT_EQ(testing::colourAt(screen(), 8, 1), (testing::CellColour{platform::kBlinkingYellow, platform::kBlack}));
+  }
+}
+
+TEST_F(EntryForm, CleanLeavesAnAnnualEntryItCannotMoveOnAndSaysSo) {
+  for (const bool answered : {false, true}) {
+    SCOPED_TRACE(answered ? "message answered" : "message waiting");
+    startOn("12-20-2076");
+    withCalendar({{2075, 12, 2, 'P', "Anniversary"}, {2076, 12, 1, 'P', "Birthday"}, {2076, 12, 5, 'T', "Old"},
+                  {2076, 12, 10, 'M', "Club"}, {2076, 12, 25, 'T', "Later"}, {2076, 12, 30, 'T', "Last"}});
+    for (int i = 0; i < 5; ++i) console.press(ScanCode::kDown);  // bar on slot 6
+    console.type("cy");
+    if (answered) console.press(kEnter);
+    runFrom(shell::Step::kEntriesFromTop);
+    // The 2075 entry moves on into 2076, where it lies before today again and stays.
+    EXPECT_EQ(stored(), (std::vector<Stored>{{2076, 12, 1, 'P', "Birthday"},
+                                             {2076, 12, 2, 'P', "Anniversary"},
+                                             {2076, 12, 10, 'M', "Club"},
+                                             {2076, 12, 25, 'T', "Later"},
+                                             {2076, 12, 30, 'T', "Last"}}));
+    if (!answered) {
+      EXPECT_EQ(testing::rowText(screen(), 8, 1, 12), "2076 LIMIT  ");
+      EXPECT_EQ(testing::colourAt(screen(), 8, 1), (testing::CellColour{platform::kBlinkingYellow, platform::kBlack}));
+    } else {
+      EXPECT_EQ(console.pendingKeys(), 0u);
+      EXPECT_EQ(app->entries.firstShownSlot, 1);
+      EXPECT_EQ(arrowRow(), 8);
+    }
+  }
+}
+
+TEST_F(EntryForm, CleanThatMovesEverythingSaysNothingOfTheLimit) {
+  startOn("12-20-2076");
+  withCalendar({{2075, 12, 21, 'P', "Birthday"}, {2076, 12, 25, 'T', "Later"}});
+  console.press(ScanCode::kDown);
+  console.type("cy");
+  runFrom(shell::Step::kEntriesFromTop);
+  EXPECT_EQ(stored(), (std::vector<Stored>{{2076, 12, 21, 'P', "Birthday"}, {2076, 12, 25, 'T', "Later"}}));
+  EXPECT_EQ(console.pendingKeys(), 0u);
+  EXPECT_EQ(arrowRow(), 8);
+}
+
 }  // namespace
 }  // namespace tembrola::entries

@@ -219,6 +219,25 @@ TEST_F(MonthViewTest, DaysWithEntriesAreRedInThisYearAndNextOnly) {
   EXPECT_EQ(dayColour(5, 12), kBlackOnWhite);
 }
 
+TEST_F(MonthViewTest, NoDayIsMarkedInAYearNoDateKeyCanHold) {
+  // The keys of 2077 would fold onto those of 2045: a 2045 entry must not mark its day.
+  startOn("12-20-2076");
+  screen().selectPages(kWorkPage, kWorkPage);
+  loadCalendar({entry(2045, 1, 15), entry(2045, 6, 15), entry(2076, 12, 25)});
+  app->calendarOpen = true;
+
+  showAfter({});  // December 2076, first day a Tuesday
+  EXPECT_EQ(dayColour(2, 25), kBlackOnRed);
+  showAfter({Key::extended(ScanCode::kRight)});  // January 2077, first day a Friday
+  EXPECT_NE(title().find("January, 2077"), std::string::npos);
+  EXPECT_EQ(dayColour(5, 15), kBlackOnWhite);
+
+  console.setDate("06-15-2077");  // the clock went on past the last year while the view opens
+  showAfter({});  // June 2077, first day a Tuesday
+  EXPECT_NE(title().find("June, 2077"), std::string::npos);
+  EXPECT_EQ(dayColour(2, 15), kBlinkOnWhite);
+}
+
 TEST_F(MonthViewTest, WithoutAnOpenCalendarNoDayIsMarked) {
   loadCalendar({entry(1991, 6, 20)});
   app->calendarOpen = false;  // from the directory: table 1 is not the open calendar
