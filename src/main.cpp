@@ -96,6 +96,10 @@ int main(int argc, char** argv) {
     std::cerr << kUsage << "\n";
     return kStatusUsage;
   }
+  if (const auto notice = shell::unusableTodayNotice(shell::makeToday(platform::SystemClock().dateText()))) {
+    std::cerr << "tembrola: " << *notice << "\n";
+    return shell::kStatusError;
+  }
   if (!platform::TerminalConsole::stdioIsTerminal()) {
     std::cerr << "tembrola: standard input and output must be a terminal\n";
     return shell::kStatusError;

@@ -38,4 +38,12 @@ Today makeToday(std::string_view systemDateText) {
   return t;
 }
 
+std::optional<std::string> unusableTodayNotice(const Today& today) {
+  if (isStorableYear(today.year)) return std::nullopt;
+  const bool late = today.year > kLastKeyYear;
+  return "the system date " + today.systemDateText + " lies " + (late ? "after " : "before ") +
+         std::to_string(late ? kLastKeyYear : kKeyBaseYear) + ", the " + (late ? "last" : "first") +
+         " year a calendar can hold; set the clock right and start again";
+}
+
 }  // namespace tembrola::shell

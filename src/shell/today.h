@@ -2,6 +2,7 @@
 // "MM-DD-YYYY" at start-up and never changed during the run.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,5 +27,10 @@ struct Today {
 };
 
 Today makeToday(std::string_view systemDateText);
+
+// Why the program must not start on this date, as a line for standard error: a system date
+// in a year no date key can hold (before 1980, after 2076) would file and clean entries
+// under wrong dates. Nothing for a date the calendars can hold.
+std::optional<std::string> unusableTodayNotice(const Today& today);
 
 }  // namespace tembrola::shell
