@@ -1,6 +1,7 @@
 // The terminal backend: shows the visible page of the screen model in a real terminal
 // through ncursesw and reads the keyboard as the screens expect it (one character, or 0 +
-// PC scan code). This file pair is the only place in the program that talks to curses.
+// PC scan code). Its files (terminal_*.cpp) are the only place in the program that talks
+// to curses.
 //
 // Constructing a TerminalConsole takes the terminal over (alternate screen, no echo, keys
 // one at a time); destroying it gives the terminal back as it was. The terminal is given
@@ -72,10 +73,12 @@ class TerminalConsole : public Console {
   };
 
   bool usable() const;                       // taken and not yet given back
+  void learnExtendedKeys();                  // curses codes of Ctrl+Home and Ctrl+End
   std::optional<RawInput> readRaw();         // never blocks beyond the escape delay
   std::optional<Key> nextKey();              // decodes what is waiting; empty when nothing
   std::optional<Key> decode(RawInput input); // empty: not a key for the screens
   std::optional<Key> afterEscape();          // Esc alone, or Alt + the letter behind it
+  void startColours();
   void paint();
   void paintCells(bool everything);
   void placeCursor();

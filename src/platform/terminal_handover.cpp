@@ -1,0 +1,183 @@
+#include "platform/terminal_handover.h"
+
+#define NCURSES_WIDECHAR 1
+#include <curses.h>
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <termios.h>
+
+namespace tembrola::platform::handover {
+
+namespace {
+
+// The signal path uses only async-signal-safe calls: it writes the terminal's reset
+// sequences, collected when the terminal was taken, and puts back the saved terminal modes.
+
+constexpr std::size_t kCrashStackBytes = 64 * 1024;
+
+// Signals that end the program: terminal back, then exit 128 + signal.
+constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT};
+// Signals of a crash: terminal back, then the signal again with the handler from before.
+constexpr int kCrashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGQUIT};
+
+// Terminal capabilities that undo curses mode: attributes, cursor, keypad, alternate screen.
+constexpr const char* kResetCapabilities[] = {"sgr0", "cnorm", "rmkx", "rmcup"};
+
+struct TakenTerminal {
+  SCREEN* screen = nullptr;
+  termios original{};
+  bool haveOriginal = false;
+  std::array<char, 512> resetBytes{};
+  std::size_t resetLength = 0;
+  struct sigaction previous[NSIG]{};  // handlers in force before ours
+  bool handlersInstalled = false;
+};
+
+TakenTerminal state;
+std::atomic<bool> terminalTaken{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "used from signal handlers");
+alignas(16) std::array<char, kCrashStackBytes> crashStack;
+
+// Appends a capability's bytes, leaving out its padding delays ("$<5>"), which only
+// matter to terminals slower than any in use today.
+void appendResetSequence(std::string_view sequence) {
+  for (std::size_t i = 0; i < sequence.size(); ++i) {
+    if (sequence.compare(i, 2, "$<") == 0) {
+      const std::size_t end = sequence.find('>', i);
+      if (end != std::string_view::npos) {
+        i = end;
+        continue;
+      }
+    }
+    if (state.resetLength < state.resetBytes.size()) state.resetBytes[state.resetLength++] = sequence[i];
+  }
+}
+
+void collectResetBytes() {
+  state.resetLength = 0;
+  for (const char* name : kResetCapabilities) {
+    const char* sequence = tigetstr(name);
+    if (sequence != nullptr && sequence != reinterpret_cast<char*>(-1)) appendResetSequence(sequence);
+  }
+}
+
+void giveBackFromSignal() noexcept {
+  if (!terminalTaken.exchange(false)) return;
+  const char* bytes = state.resetBytes.data();
+  std::size_t left = state.resetLength;
+  while (left > 0) {
+    const ssize_t n = ::write(kTerminalFd, bytes, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    bytes += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  if (state.haveOriginal) ::tcsetattr(kTerminalFd, TCSANOW, &state.original);
+}
+
+void onEndSignal(int signal) {
+  giveBackFromSignal();
+  ::_exit(kSignalExitBase + signal);
+}
+
+void onCrashSignal(int signal) {
+  giveBackFromSignal();
+  // Raised again with the handler from before (the default, or a sanitizer's report); it
+  // is delivered as soon as this handler returns.
+  struct sigaction again = state.previous[signal];
+  const bool ignored = !(again.sa_flags & SA_SIGINFO) && again.sa_handler == SIG_IGN;
+  if (ignored) again.sa_handler = SIG_DFL;
+  ::sigaction(signal, &again, nullptr);
+  ::raise(signal);
+}
+
+sigset_t handledSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int s : kEndSignals) sigaddset(&set, s);
+  for (int s : kCrashSignals) sigaddset(&set, s);
+  return set;
+}
+
+// A crash from a stack overflow still finds a stack to give the terminal back on.
+void provideCrashStack() {
+  stack_t current{};
+  if (::sigaltstack(nullptr, &current) == 0 && !(current.ss_flags & SS_DISABLE)) return;  // one exists
+  stack_t stack{};
+  stack.ss_sp = crashStack.data();
+  stack.ss_size = crashStack.size();
+  ::sigaltstack(&stack, nullptr);
+}
+
+void installSignalHandlers() {
+  provideCrashStack();
+  struct sigaction action{};
+  action.sa_mask = handledSignals();
+  action.sa_flags = SA_ONSTACK;
+  action.sa_handler = onEndSignal;
+  for (int s : kEndSignals) {
+    ::sigaction(s, &action, &state.previous[s]);
+    // A signal the caller chose to ignore (nohup) stays ignored.
+    if (!(state.previous[s].sa_flags & SA_SIGINFO) && state.previous[s].sa_handler == SIG_IGN)
+      ::sigaction(s, &state.previous[s], nullptr);
+  }
+  action.sa_handler = onCrashSignal;
+  for (int s : kCrashSignals) ::sigaction(s, &action, &state.previous[s]);
+  state.handlersInstalled = true;
+}
+
+void removeSignalHandlers() {
+  if (!state.handlersInstalled) return;
+  for (int s : kEndSignals) ::sigaction(s, &state.previous[s], nullptr);
+  for (int s : kCrashSignals) ::sigaction(s, &state.previous[s], nullptr);
+  state.handlersInstalled = false;
+}
+
+void giveBackAtExit() { giveBack(); }
+
+}  // namespace
+
+void take() {
+  if (terminalTaken) throw std::runtime_error("the terminal is already in use");
+  state.haveOriginal = ::tcgetattr(kTerminalFd, &state.original) == 0;
+  installSignalHandlers();  // before curses, so it adds no handlers of its own for these
+
+  use_env(TRUE);
+  use_tioctl(TRUE);  // the window's real size wins over stale LINES and COLUMNS
+  state.screen = newterm(nullptr, stdout, stdin);
+  if (state.screen == nullptr) {
+    removeSignalHandlers();
+    const char* term = std::getenv("TERM");
+    throw std::runtime_error(std::string("cannot use the terminal type ") + (term ? term : "(none)"));
+  }
+  set_term(state.screen);
+  collectResetBytes();
+  terminalTaken = true;
+  static const bool atExitRegistered = std::atexit(giveBackAtExit) == 0;
+  (void)atExitRegistered;
+}
+
+bool taken() noexcept { return terminalTaken; }
+
+void giveBack() noexcept {
+  const sigset_t handled = handledSignals();
+  sigset_t before;
+  ::sigprocmask(SIG_BLOCK, &handled, &before);  // no signal path halfway through
+  if (terminalTaken.exchange(false)) {
+    endwin();
+    if (state.haveOriginal) ::tcsetattr(kTerminalFd, TCSADRAIN, &state.original);
+    delscreen(state.screen);
+    state.screen = nullptr;
+  }
+  removeSignalHandlers();
+  ::sigprocmask(SIG_SETMASK, &before, nullptr);
+}
+
+}  // namespace tembrola::platform::handover
