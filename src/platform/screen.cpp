@@ -38,6 +38,7 @@ void Screen::copyPage(int source, int target) {
   if (!validPage(source) || !validPage(target) || source == target) return;
   const int bytes = kCellsPerPage * kBytesPerCell;
   std::memcpy(&memory_[target * bytes], &memory_[source * bytes], bytes);
+  for (int row = 1; row <= kRows; ++row) markRow(target, row);
   touch();
 }
 
@@ -105,6 +106,7 @@ void Screen::endLine() {
 }
 
 void Screen::scrollWindow() {
+  for (int row = windowTop_; row <= windowBottom_; ++row) markRow(active_, row);
   for (int row = windowTop_; row < windowBottom_; ++row)
     std::memcpy(&memory_[offsetOf(active_, row, 1)], &memory_[offsetOf(active_, row + 1, 1)],
                 kColumns * kBytesPerCell);
@@ -152,6 +154,7 @@ void Screen::restoreScreenCells(int position, int count, std::string_view cells)
     if (offset < 0 || offset >= kMemoryBytes) continue;
     memory_[offset] = static_cast<std::uint8_t>(cells[2 * i]);
     memory_[offset + 1] = static_cast<std::uint8_t>(cells[2 * i + 1]);
+    markPosition(offset);
   }
   touch();
 }
@@ -171,6 +174,19 @@ void Screen::putCell(int page, int row, int column, std::uint8_t character, std:
   const int offset = offsetOf(page, row, column);
   memory_[offset] = character;
   memory_[offset + 1] = attribute;
+  markRow(page, row);
+}
+
+void Screen::markPosition(int offset) {
+  const int cell = offset / kBytesPerCell;
+  const int page = cell / kCellsPerPage;
+  const int row = cell % kCellsPerPage / kColumns + 1;
+  if (row <= kRows) markRow(page, row);  // the unused cells behind a page show nowhere
+}
+
+std::uint64_t Screen::rowRevision(int page, int row) const {
+  if (!validPage(page) || row < 1 || row > kRows) return 0;
+  return rowRevisions_[static_cast<std::size_t>(page * kRows + row - 1)];
 }
 
 }  // namespace tembrola::platform

@@ -91,6 +91,10 @@ class Screen {
   // Grows whenever something on the visible page or the cursor may have changed, so a
   // backend can skip work when nothing did.
   std::uint64_t revision() const { return revision_; }
+  // The revision by which a row of a page last changed: a backend that has shown the
+  // screen as of revision R needs to look again only at rows whose rowRevision exceeds R
+  // (every row when the visible page changed). 0 for rows off the screen.
+  std::uint64_t rowRevision(int page, int row) const;
 
   static int position(int page, int row, int column) { return page * kCellsPerPage + row * kColumns + column; }
 
@@ -100,6 +104,9 @@ class Screen {
   static int offsetOfPosition(int position);
   void scrollWindow();
   void touch() { ++revision_; }
+  // Notes that a row changes; the revision that follows the change covers it.
+  void markRow(int page, int row) { rowRevisions_[static_cast<std::size_t>(page * kRows + row - 1)] = revision_ + 1; }
+  void markPosition(int offset);
 
   std::array<std::uint8_t, kMemoryBytes> memory_{};
   int active_ = 0;
@@ -109,6 +116,7 @@ class Screen {
   Cursor cursor_;
   std::uint8_t attribute_ = makeAttribute(kWhite, kBlack);
   std::uint64_t revision_ = 0;
+  std::array<std::uint64_t, kPages * kRows> rowRevisions_{};
 };
 
 }  // namespace tembrola::platform

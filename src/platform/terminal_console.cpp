@@ -38,7 +38,7 @@ TerminalConsole::TerminalConsole() {
   chooseUtf8Locale();
   handover::take();
 
-  cbreak();  // keys one at a time; Ctrl+C stays an interrupt that ends the program
+  raw();     // keys one at a time; no key makes a signal or stops the output
   noecho();
   nonl();    // Enter arrives as 13, Ctrl+J as 10
   intrflush(stdscr, FALSE);
@@ -48,6 +48,7 @@ TerminalConsole::TerminalConsole() {
   typeahead(-1);        // finish every refresh even while keys arrive
   leaveok(stdscr, FALSE);
   scrollok(stdscr, FALSE);
+  idlok(stdscr, TRUE);  // a list that moves by a row is scrolled by the terminal, where it can
   startColours();
   learnExtendedKeys();
 }

@@ -3,17 +3,20 @@
 // PC scan code). Its files (terminal_*.cpp) are the only place in the program that talks
 // to curses.
 //
-// Constructing a TerminalConsole takes the terminal over (alternate screen, no echo, keys
-// one at a time); destroying it gives the terminal back as it was. The terminal is given
-// back on every other way out too: std::exit, endFatally, SIGTERM, SIGHUP and SIGINT (the
-// program then ends with status 128 + signal) and crashes (SIGSEGV, SIGABRT, SIGBUS,
-// SIGFPE, SIGILL, SIGQUIT: the signal is raised again once the terminal is back).
+// Constructing a TerminalConsole takes the terminal over (alternate screen, no echo, the
+// keyboard raw: Ctrl+C, Ctrl+\, Ctrl+Z, Ctrl+S and Ctrl+Q arrive as keys 3, 28, 26, 19
+// and 17); destroying it gives the terminal back as it was. The terminal is given back on
+// every other way out too: std::exit, endFatally and crashes (SIGSEGV, SIGABRT, SIGBUS,
+// SIGFPE, SIGILL, SIGQUIT: the signal is raised again once the terminal is back). SIGTERM,
+// SIGHUP and SIGINT do not end the program by themselves: they are reported by endSignal
+// and end the key waits, so the program can save and end in its own time.
 //
 // REQUIRES: standard input and output are a terminal (see stdioIsTerminal); at most one
 // TerminalConsole exists at a time.
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -39,14 +42,19 @@ class TerminalConsole : public Console {
   TerminalConsole(const TerminalConsole&) = delete;
   TerminalConsole& operator=(const TerminalConsole&) = delete;
 
-  // Draws only the cells that differ from what was last drawn, and nothing at all when the
-  // screen's revision, the visible page and the terminal size are unchanged.
+  // Draws only the cells that differ from what was last drawn, looking only at the rows
+  // that changed, and nothing at all when the screen's revision, the visible page and the
+  // terminal size are unchanged. While a key is already waiting the frame is held back:
+  // it is painted once no key is waiting (at the next pollKey or waitKey that finds none).
   void present(const Screen& screen) override;
   std::optional<Key> pollKey() override;
-  // Sleeps in the kernel until input, a resize (redrawn here, not delivered) or the
-  // timeout; never spins.
+  // Sleeps in the kernel until input, a resize (redrawn here, not delivered), an end
+  // signal or the timeout; never spins.
   std::optional<Key> waitKey(std::chrono::milliseconds timeout) override;
   void bell() override;
+  // SIGHUP, SIGTERM or SIGINT once one has arrived (the first one counts), or 0. A
+  // hangup seen on the keyboard counts as SIGHUP; after it nothing is drawn any more.
+  int endSignal() const override;
 
   // Gives the terminal back now. Harmless when repeated. Afterwards nothing is drawn and
   // no key is read: pollKey and waitKey return nothing at once.
@@ -78,7 +86,11 @@ class TerminalConsole : public Console {
   std::optional<Key> nextKey();              // decodes what is waiting; empty when nothing
   std::optional<Key> decode(RawInput input); // empty: not a key for the screens
   std::optional<Key> afterEscape();          // Esc alone, or Alt + the letter behind it
+  bool keyWaiting();                         // input is there that has not been read yet
+  bool ending() const;                       // an end signal has arrived
+  bool terminalGone() const;                 // hung up: writing would only fail
   void startColours();
+  void paintHeldFrame();                     // paints a frame held back by present
   void paint();
   void paintCells(bool everything);
   void placeCursor();
@@ -92,6 +104,8 @@ class TerminalConsole : public Console {
   int lastVisiblePage_ = -1;
   Frame wanted_;                       // the last page the program presented
   Frame drawn_;                        // what the terminal shows now
+  std::bitset<kRows> changedRows_;     // rows of wanted_ that may differ from drawn_
+  bool framePending_ = false;          // wanted_ is not painted yet
   bool drawnValid_ = false;            // false: repaint every cell next time
   bool noticeShown_ = false;
   int cursorMode_ = -1;                // curs_set value in force; -1 unknown

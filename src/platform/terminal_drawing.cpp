@@ -7,6 +7,7 @@
 #include <curses.h>
 
 #include <algorithm>
+#include <csignal>
 
 #include "platform/colour.h"
 #include "platform/cp437.h"
@@ -40,32 +41,57 @@ std::uint16_t packCell(std::uint8_t character, std::uint8_t attribute) {
   return static_cast<std::uint16_t>(character | (attribute << 8));
 }
 
+std::size_t cellIndex(int row, int column) { return static_cast<std::size_t>(row * kColumns + column); }
+
 }  // namespace
 
-
 void TerminalConsole::startColours() {
-  if (has_colors() && start_color() == OK) {
-    colours_ = true;
-    brightColours_ = COLORS >= kBrightColourCount;
+  if (!has_colors() || start_color() != OK) return;
+  colours_ = true;
+  brightColours_ = COLORS >= kBrightColourCount;
+  // Every cell is drawn with a pair of its own colours, so pair 0 may be the terminal's
+  // defaults: curses then ends each update with a plain attribute reset, not a reset
+  // followed by white on black again. What curses blanks itself (the notice, the area
+  // beyond 80 x 25) stays white on black through the window's background.
+  if (use_default_colors() == OK) {
+    const wchar_t blank[] = {L' ', L'\0'};
+    cchar_t background{};
+    setcchar(&background, blank, A_NORMAL, colourPairFor(kWhite, kBlack), nullptr);
+    wbkgrndset(stdscr, &background);
   }
 }
 
 void TerminalConsole::present(const Screen& screen) {
-  if (!usable()) return;
-  if (&screen == lastScreen_ && screen.revision() == lastRevision_ && screen.visiblePage() == lastVisiblePage_)
-    return;
+  if (!usable() || terminalGone()) return;
+  const int page = screen.visiblePage();
+  const bool samePage = &screen == lastScreen_ && page == lastVisiblePage_;
+  if (samePage && screen.revision() == lastRevision_) return;
+  // Only the rows that changed since the last look are copied and, when painted, compared.
+  for (int row = 1; row <= kRows; ++row) {
+    if (samePage && screen.rowRevision(page, row) <= lastRevision_) continue;
+    for (int column = 1; column <= kColumns; ++column)
+      wanted_.cells[cellIndex(row - 1, column - 1)] =
+          packCell(screen.characterAt(page, row, column), screen.attributeAt(page, row, column));
+    changedRows_.set(static_cast<std::size_t>(row - 1));
+  }
   lastScreen_ = &screen;
   lastRevision_ = screen.revision();
-  lastVisiblePage_ = screen.visiblePage();
-  for (int row = 1; row <= kRows; ++row)
-    for (int column = 1; column <= kColumns; ++column)
-      wanted_.cells[(row - 1) * kColumns + (column - 1)] =
-          packCell(screen.characterAt(lastVisiblePage_, row, column), screen.attributeAt(lastVisiblePage_, row, column));
+  lastVisiblePage_ = page;
   wanted_.cursor = screen.cursor();
-  paint();
+  framePending_ = true;
+  // A key already waiting will change the screen again: its frame would be sent for
+  // nothing. The frame is held until no key is waiting (see paintHeldFrame).
+  if (!keyWaiting()) paint();
 }
 
+void TerminalConsole::paintHeldFrame() {
+  if (framePending_ && usable() && !terminalGone()) paint();
+}
+
+bool TerminalConsole::terminalGone() const { return endSignal() == SIGHUP; }
+
 void TerminalConsole::paint() {
+  framePending_ = false;
   if (LINES < kMinimumRows || COLS < kMinimumColumns) {
     showTooSmallNotice();
     return;
@@ -73,22 +99,29 @@ void TerminalConsole::paint() {
   const bool everything = !drawnValid_;
   if (everything) {
     noticeShown_ = false;
+    // The terminal may hold anything (at the start, after a resize): every cell is
+    // written once, over whatever is there, instead of clearing the screen first and
+    // then writing each cell that is not a default blank.
     werase(stdscr);
-    clearok(curscr, TRUE);  // the terminal may hold anything after a resize
+    redrawwin(stdscr);
+    clearok(curscr, FALSE);
   }
   paintCells(everything);
   placeCursor();
   wrefresh(stdscr);
-  drawn_ = wanted_;
+  drawn_.cursor = wanted_.cursor;
+  changedRows_.reset();
   drawnValid_ = true;
 }
 
 void TerminalConsole::paintCells(bool everything) {
   for (int row = 0; row < kRows; ++row) {
+    if (!everything && !changedRows_.test(static_cast<std::size_t>(row))) continue;
     for (int column = 0; column < kColumns; ++column) {
-      const std::size_t index = static_cast<std::size_t>(row * kColumns + column);
+      const std::size_t index = cellIndex(row, column);
       const std::uint16_t cell = wanted_.cells[index];
       if (!everything && cell == drawn_.cells[index]) continue;
+      drawn_.cells[index] = cell;
       const auto character = static_cast<std::uint8_t>(cell & 0xFF);
       const auto attribute = static_cast<std::uint8_t>(cell >> 8);
       const int foreground = foregroundOf(attribute);
@@ -118,8 +151,10 @@ short TerminalConsole::colourPairFor(int foreground, int background) {
 }
 
 void TerminalConsole::placeCursor() {
+  const int mode = cursorModeFor(wanted_.cursor);
+  leaveok(stdscr, mode == kCursorHidden ? TRUE : FALSE);  // a hidden cursor is not moved
   wmove(stdscr, wanted_.cursor.row - 1, wanted_.cursor.column - 1);
-  setCursorMode(cursorModeFor(wanted_.cursor));
+  setCursorMode(mode);
 }
 
 void TerminalConsole::setCursorMode(int mode) {

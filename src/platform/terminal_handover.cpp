@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <fcntl.h>
 #include <termios.h>
 
 namespace tembrola::platform::handover {
@@ -22,8 +23,12 @@ namespace {
 
 constexpr std::size_t kCrashStackBytes = 64 * 1024;
 
-// Signals that end the program: terminal back, then exit 128 + signal.
+// Signals that ask the program to end: recorded, and the key wait woken; the program
+// saves what is open and ends at its next key wait.
 constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT};
+// Signals that must not stop or end the program while it has the terminal: changing the
+// terminal modes from the background (SIGTTOU), a write to a closed pipe (SIGPIPE).
+constexpr int kIgnoredSignals[] = {SIGTTOU, SIGPIPE};
 // Signals of a crash: terminal back, then the signal again with the handler from before.
 constexpr int kCrashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGQUIT};
 
@@ -42,7 +47,11 @@ struct TakenTerminal {
 
 TakenTerminal state;
 std::atomic<bool> terminalTaken{false};
+std::atomic<int> pendingEnd{0};      // the end signal that arrived first, or 0
+std::atomic<int> wakeWriteFd{-1};    // the self-pipe: written once an end signal arrives
+int wakeReadFd = -1;
 static_assert(std::atomic<bool>::is_always_lock_free, "used from signal handlers");
+static_assert(std::atomic<int>::is_always_lock_free, "used from signal handlers");
 alignas(16) std::array<char, kCrashStackBytes> crashStack;
 
 // Appends a capability's bytes, leaving out its padding delays ("$<5>"), which only
@@ -75,17 +84,26 @@ void giveBackFromSignal() noexcept {
   while (left > 0) {
     const ssize_t n = ::write(kTerminalFd, bytes, left);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
+    if (n <= 0) break;  // a terminal that is gone answers EIO
     bytes += n;
     left -= static_cast<std::size_t>(n);
   }
   if (state.haveOriginal) ::tcsetattr(kTerminalFd, TCSANOW, &state.original);
 }
 
-void onEndSignal(int signal) {
-  giveBackFromSignal();
-  ::_exit(kSignalExitBase + signal);
+// Keeps the first end signal and wakes the key wait; a later one changes nothing.
+void recordEndSignal(int signal) noexcept {
+  int none = 0;
+  if (!pendingEnd.compare_exchange_strong(none, signal)) return;
+  const int savedErrno = errno;
+  const char wake = 1;
+  if (wakeWriteFd.load() >= 0) {
+    [[maybe_unused]] const ssize_t ignored = ::write(wakeWriteFd.load(), &wake, 1);
+  }
+  errno = savedErrno;
 }
+
+void onEndSignal(int signal) { recordEndSignal(signal); }
 
 void onCrashSignal(int signal) {
   giveBackFromSignal();
@@ -120,7 +138,8 @@ void installSignalHandlers() {
   provideCrashStack();
   struct sigaction action{};
   action.sa_mask = handledSignals();
-  action.sa_flags = SA_ONSTACK;
+  // Reads and writes elsewhere (files, the printer) go on as if no signal had come.
+  action.sa_flags = SA_ONSTACK | SA_RESTART;
   action.sa_handler = onEndSignal;
   for (int s : kEndSignals) {
     ::sigaction(s, &action, &state.previous[s]);
@@ -128,8 +147,12 @@ void installSignalHandlers() {
     if (!(state.previous[s].sa_flags & SA_SIGINFO) && state.previous[s].sa_handler == SIG_IGN)
       ::sigaction(s, &state.previous[s], nullptr);
   }
+  action.sa_flags = SA_ONSTACK;
   action.sa_handler = onCrashSignal;
   for (int s : kCrashSignals) ::sigaction(s, &action, &state.previous[s]);
+  struct sigaction ignore{};
+  ignore.sa_handler = SIG_IGN;
+  for (int s : kIgnoredSignals) ::sigaction(s, &ignore, &state.previous[s]);
   state.handlersInstalled = true;
 }
 
@@ -137,7 +160,23 @@ void removeSignalHandlers() {
   if (!state.handlersInstalled) return;
   for (int s : kEndSignals) ::sigaction(s, &state.previous[s], nullptr);
   for (int s : kCrashSignals) ::sigaction(s, &state.previous[s], nullptr);
+  for (int s : kIgnoredSignals) ::sigaction(s, &state.previous[s], nullptr);
   state.handlersInstalled = false;
+}
+
+bool openWakePipe() {
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return false;
+  wakeReadFd = ends[0];
+  wakeWriteFd = ends[1];
+  return true;
+}
+
+void closeWakePipe() noexcept {
+  const int writeEnd = wakeWriteFd.exchange(-1);
+  if (writeEnd >= 0) ::close(writeEnd);
+  if (wakeReadFd >= 0) ::close(wakeReadFd);
+  wakeReadFd = -1;
 }
 
 void giveBackAtExit() { giveBack(); }
@@ -147,6 +186,8 @@ void giveBackAtExit() { giveBack(); }
 void take() {
   if (terminalTaken) throw std::runtime_error("the terminal is already in use");
   state.haveOriginal = ::tcgetattr(kTerminalFd, &state.original) == 0;
+  if (!openWakePipe()) throw std::runtime_error("cannot make the pipe that wakes the key wait");
+  pendingEnd = 0;
   installSignalHandlers();  // before curses, so it adds no handlers of its own for these
 
   use_env(TRUE);
@@ -154,6 +195,7 @@ void take() {
   state.screen = newterm(nullptr, stdout, stdin);
   if (state.screen == nullptr) {
     removeSignalHandlers();
+    closeWakePipe();
     const char* term = std::getenv("TERM");
     throw std::runtime_error(std::string("cannot use the terminal type ") + (term ? term : "(none)"));
   }
@@ -177,7 +219,14 @@ void giveBack() noexcept {
     state.screen = nullptr;
   }
   removeSignalHandlers();
+  closeWakePipe();
   ::sigprocmask(SIG_SETMASK, &before, nullptr);
 }
+
+int endSignal() noexcept { return pendingEnd; }
+
+void noteHangUp() noexcept { recordEndSignal(SIGHUP); }
+
+int wakeFd() noexcept { return wakeReadFd; }
 
 }  // namespace tembrola::platform::handover

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <iterator>
 #include <poll.h>
 #include <string>
 
@@ -135,9 +136,21 @@ std::optional<Key> TerminalConsole::afterEscape() {
   return Key::character(kEscape);
 }
 
+bool TerminalConsole::keyWaiting() {
+  if (pending_) return true;
+  pollfd keyboard{handover::kKeyboardFd, POLLIN, 0};
+  return ::poll(&keyboard, 1, 0) > 0 && (keyboard.revents & POLLIN);
+}
+
+bool TerminalConsole::ending() const { return handover::endSignal() != 0; }
+
+int TerminalConsole::endSignal() const { return handover::endSignal(); }
+
 std::optional<Key> TerminalConsole::pollKey() {
-  if (!usable()) return std::nullopt;
-  return nextKey();
+  if (!usable() || ending()) return std::nullopt;
+  auto key = nextKey();
+  if (!key) paintHeldFrame();  // the caller may compute a while: show what it drew
+  return key;
 }
 
 std::optional<Key> TerminalConsole::waitKey(std::chrono::milliseconds timeout) {
@@ -147,7 +160,8 @@ std::optional<Key> TerminalConsole::waitKey(std::chrono::milliseconds timeout) {
   const Clock::time_point deadline = Clock::now() + (forever ? std::chrono::milliseconds(0) : timeout);
 
   // A resize signal is held back between looking for input and sleeping, and let through
-  // only while asleep, so none slips in between unnoticed.
+  // only while asleep, so none slips in between unnoticed. An end signal needs no such
+  // care: it leaves a byte in the wake pipe, which the sleep sees.
   sigset_t resize, outside;
   sigemptyset(&resize);
   sigaddset(&resize, SIGWINCH);
@@ -155,9 +169,14 @@ std::optional<Key> TerminalConsole::waitKey(std::chrono::milliseconds timeout) {
   std::optional<Key> key;
   bool hungUp = false;
   for (;;) {
+    if (ending()) break;
     key = nextKey();
     if (key || !usable()) break;
-    if (hungUp) endFatally("the terminal was closed", handover::kSignalExitBase + SIGHUP);
+    if (hungUp) {  // the terminal is gone: the program ends as on SIGHUP, after what was typed
+      handover::noteHangUp();
+      break;
+    }
+    paintHeldFrame();  // nothing typed ahead any more: now the last frame is worth showing
     timespec sleep{};
     timespec* limit = nullptr;
     if (!forever) {
@@ -167,11 +186,11 @@ std::optional<Key> TerminalConsole::waitKey(std::chrono::milliseconds timeout) {
       sleep.tv_nsec = static_cast<long>(left.count() % 1000) * 1000000L;
       limit = &sleep;
     }
-    pollfd keyboard{handover::kKeyboardFd, POLLIN, 0};
-    const int ready = ::ppoll(&keyboard, 1, limit, &outside);
+    pollfd watched[] = {{handover::kKeyboardFd, POLLIN, 0}, {handover::wakeFd(), POLLIN, 0}};
+    const int ready = ::ppoll(watched, std::size(watched), limit, &outside);
     if (ready == 0) break;
     if (ready < 0 && errno != EINTR) endFatally(std::string("cannot read the keyboard: ") + std::strerror(errno));
-    if (ready > 0 && (keyboard.revents & (POLLHUP | POLLERR | POLLNVAL))) hungUp = true;
+    if (ready > 0 && (watched[0].revents & (POLLHUP | POLLERR | POLLNVAL))) hungUp = true;
   }
   ::sigprocmask(SIG_SETMASK, &outside, nullptr);
   return key;

@@ -103,6 +103,9 @@ const std::vector<KeyCase> kKeyTable = {
     key("Enter", "KEY 13"),     key("BSpace", "KEY 8"),    key("C-h", "KEY 8"),
     key("Tab", "KEY 9"),        key("C-j", "KEY 10"),      key("Escape", "KEY 27"),
     key("Up", "KEY 0+72"),  // right after a lone Esc: not taken as Alt
+    // The keyboard is raw: keys that once made signals or stopped the output are keys.
+    key("C-c", "KEY 3"),        key("C-\\", "KEY 28"),    key("C-z", "KEY 26"),
+    key("C-s", "KEY 19"),       key("C-q", "KEY 17"),
     typed("a", "KEY 97"),       typed("Z", "KEY 90"),      typed(" ", "KEY 32"),
     typed("é", "KEY 130"),      typed("ü", "KEY 129"),     typed("£", "KEY 156"),
     typed("½", "KEY 171"),
@@ -131,6 +134,17 @@ TEST_P(TerminalKeys, TypedTextShowsAsItsCodePage437Character) {
   session->typeText("é");
   ASSERT_TRUE(session->waitForRow(kCountRow, "COUNT 1")) << session->capture();
   EXPECT_EQ(session->rowText(kCharacterRow), "CHAR é");
+}
+
+TEST_F(TerminalTest, TheControlKeysThatOnceMadeSignalsLeaveTheProgramRunning) {
+  // Run by a shell that would report the program's end.
+  auto session = start({shellQuoted(keytestPath()) + "; echo EXIT=$?; exec sleep 600"}, "tmux-256color");
+  session->sendKeys({"C-c", "C-\\", "C-z", "C-s", "C-q"});
+  session->typeText("a");
+  ASSERT_TRUE(session->waitForRow(kCountRow, "COUNT 6")) << session->capture();
+  EXPECT_EQ(session->rowText(kKeyRow), "KEY 97");
+  EXPECT_EQ(session->rowText(kTitleRow), kTitle);
+  EXPECT_EQ(session->capture().find("EXIT="), std::string::npos) << session->capture();
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, TerminalKeys, ::testing::Values("tmux-256color", "screen"),
@@ -284,9 +298,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(WayOut{"QuitKey", {"q", "q"}, 0, 0, ""},
                       WayOut{"StdExit", {"x", "x"}, 0, 3, ""},
                       WayOut{"EndFatally", {"f", "f"}, 0, 1, "tembrola: the key test was asked to end fatally"},
-                      WayOut{"CtrlC", {"C-c"}, 0, 130, ""},
-                      WayOut{"Sigterm", {}, SIGTERM, 143, ""}, WayOut{"Sighup", {}, SIGHUP, 129, ""},
-                      WayOut{"Sigint", {}, SIGINT, 130, ""}, WayOut{"Sigsegv", {}, SIGSEGV, 139, ""},
+                      WayOut{"Sigterm", {}, SIGTERM, 143, "tembrola_keytest: ended by signal 15"},
+                      WayOut{"Sighup", {}, SIGHUP, 129, "tembrola_keytest: ended by signal 1"},
+                      WayOut{"Sigint", {}, SIGINT, 130, "tembrola_keytest: ended by signal 2"},
+                      WayOut{"Sigsegv", {}, SIGSEGV, 139, ""},
                       WayOut{"Sigabrt", {}, SIGABRT, 134, ""}, WayOut{"Sigbus", {}, SIGBUS, 135, ""},
                       WayOut{"Sigfpe", {}, SIGFPE, 136, ""}),
     [](const auto& info) { return info.param.name; });

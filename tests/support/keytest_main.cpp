@@ -5,7 +5,9 @@
 //
 // A letter pressed twice in a row acts: "qq" ends normally (restoring the terminal twice),
 // "xx" ends through std::exit, "ff" ends through TerminalConsole::endFatally, "cc" shows or
-// hides the cursor.
+// hides the cursor. An end signal (SIGTERM, SIGHUP, SIGINT) ends it as the program does:
+// the terminal given back, "tembrola_keytest: ended by signal N" on standard output, exit
+// status 128 + N.
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -49,6 +51,7 @@ constexpr std::string_view kGlyphs = "\x18\x19\x1A\x1B\xB0\xB1\xB2\xDB\x07\xFE";
 
 constexpr auto kIdleWait = std::chrono::hours(1);
 constexpr int kStdExitStatus = 3;
+constexpr int kSignalExitBase = 128;
 constexpr unsigned char kFirstPrintable = 32;
 
 void drawBox(Screen& screen) {
@@ -117,6 +120,11 @@ int run() {
   for (;;) {
     console.present(screen);
     const std::optional<Key> key = console.waitKey(kIdleWait);
+    if (const int signal = console.endSignal(); signal != 0) {
+      console.restore();
+      std::printf("tembrola_keytest: ended by signal %d\n", signal);
+      return kSignalExitBase + signal;
+    }
     if (!key) continue;
     showKey(screen, *key, ++count);
     const bool twice = previous == *key;

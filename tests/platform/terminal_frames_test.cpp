@@ -1,0 +1,126 @@
+// Frames held back while keys are waiting, rows scrolled by the terminal and the first
+// frame written without a blank pass must still leave the terminal showing exactly the
+// screen the program drew: the program in tmux, a burst of keys set beside the same keys
+// given one at a time, and a resize.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "e2e/e2e_support.h"
+
+namespace tembrola::testing {
+namespace {
+
+constexpr int kEntries = 500;
+constexpr int kBurst = 100;
+constexpr int kScreenRows = 25;
+constexpr int kScreenColumns = 80;
+constexpr int kClockRow = 24;  // the time may move on between the two terminals
+
+// A folder with a directory listing calendar 1 and that calendar with 500 entries.
+void prepareFolder(const std::filesystem::path& folder) {
+  std::string problem;
+  ASSERT_TRUE(directory::ensureDirectoryFile(folder, problem)) << problem;
+  tables::TableEngine engine(folder);
+  ASSERT_EQ(engine.load(shell::kDirectoryTable, "TEMBROLA.DIR"), 0);
+  engine.writeSlot(shell::kDirectoryTable, 1, "1" + shell::App::padded("Work", shell::kTitleWidth));
+  writeCalendarFile(folder, "TEMBROL1.DTE", dailyEntries(kEntries));
+  ASSERT_EQ(engine.save(shell::kDirectoryTable, "TEMBROLA.DIR"), 0);
+}
+
+// Cells that differ between two captures, "row,column: a | b", the clock row left out.
+std::vector<std::string> differences(const PaneImage& a, const PaneImage& b) {
+  std::vector<std::string> out;
+  for (int row = 1; row <= kScreenRows; ++row) {
+    if (row == kClockRow) continue;
+    for (int column = 1; column <= kScreenColumns; ++column) {
+      const PaneCell& x = a.at(row, column);
+      const PaneCell& y = b.at(row, column);
+      if (x.character != y.character || x.foreground != y.foreground || x.background != y.background ||
+          x.bold != y.bold || x.blink != y.blink || x.reverse != y.reverse)
+        out.push_back(std::to_string(row) + "," + std::to_string(column) + ": '" + x.character + "' " +
+                      std::to_string(x.foreground) + "/" + std::to_string(x.background) + " | '" + y.character +
+                      "' " + std::to_string(y.foreground) + "/" + std::to_string(y.background));
+    }
+  }
+  return out;
+}
+
+class FramesInTerminal : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
+    if (programPath().empty()) GTEST_SKIP() << "the program was not built";
+  }
+
+  // The program in its own folder, the 500-entry calendar open with the bar on its first entry.
+  std::unique_ptr<TmuxSession> openCalendar(const TempFolder& folder) {
+    prepareFolder(folder.path());
+    auto session = std::make_unique<TmuxSession>(
+        TmuxOptions{{programPath()}, folder.path(), {{"ASAN_OPTIONS", "detect_leaks=0"}}});
+    EXPECT_TRUE(session->waitForText("1-Work")) << session->capture();
+    session->sendKeys({"1"});
+    EXPECT_TRUE(session->waitForText("Entry 15")) << session->capture();
+    return session;
+  }
+
+  // Waits until the screen stops changing (the last frame of a burst is painted).
+  static std::string settled(const TmuxSession& session) {
+    std::string before = session.capture();
+    for (int unchanged = 0; unchanged < 3;) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      const std::string now = session.capture();
+      unchanged = now == before ? unchanged + 1 : 0;
+      before = now;
+    }
+    return before;
+  }
+
+  TempFolder burstFolder, stepFolder;
+};
+
+TEST_F(FramesInTerminal, ABurstOfDownKeysShowsTheScreenReachedKeyByKey) {
+  auto burst = openCalendar(burstFolder);
+  auto steps = openCalendar(stepFolder);
+
+  burst->sendKeys(std::vector<std::string>(kBurst, "Down"));
+  for (int n = 0; n < kBurst; ++n) {
+    const std::string before = steps->capture();
+    steps->sendKeys({"Down"});
+    ASSERT_TRUE(TmuxSession::waitUntil([&] { return steps->capture() != before; })) << "Down " << n + 1;
+  }
+  const std::string shown = settled(*burst);
+  settled(*steps);
+
+  EXPECT_NE(shown.find("Entry 101 "), std::string::npos) << shown;  // the bar's entry, scrolled into view
+  EXPECT_EQ(shown.find("Entry 86 "), std::string::npos) << "scrolled by too little\n" << shown;
+  const auto differing = differences(burst->captureImage(), steps->captureImage());
+  EXPECT_TRUE(differing.empty()) << ::testing::PrintToString(differing) << "\n" << shown << "\n" << steps->capture();
+}
+
+TEST_F(FramesInTerminal, AfterAResizeTheSameScreenComesBack) {
+  auto session = openCalendar(burstFolder);
+  session->sendKeys(std::vector<std::string>(20, "Down"));
+  settled(*session);
+  const PaneImage before = session->captureImage();
+
+  session->resize(100, 30);
+  settled(*session);
+  const PaneImage larger = session->captureImage();
+  EXPECT_TRUE(differences(before, larger).empty()) << ::testing::PrintToString(differences(before, larger));
+  for (int row = 1; row <= 30; ++row)  // nothing beyond the 80 x 25 page
+    EXPECT_EQ(larger.text(row, kScreenColumns + 1, 100), std::string(20, ' ')) << row;
+
+  session->resize(kScreenColumns, kScreenRows);
+  settled(*session);
+  const auto differing = differences(before, session->captureImage());
+  EXPECT_TRUE(differing.empty()) << ::testing::PrintToString(differing) << "\n" << session->capture();
+}
+
+}  // namespace
+}  // namespace tembrola::testing
