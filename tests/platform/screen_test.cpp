@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include "platform/screen.h"
 #include "support/screen_text.h"
 
@@ -131,6 +135,62 @@ TEST(ScreenCells, PositionsOutsideTheScreenMemoryAreIgnored) {
   EXPECT_EQ(screen.characterAt(3, 25, 80), 'q');
   std::string text;
   EXPECT_EQ(screen.readScreenText(1'000'000, 4, text), 0);
+}
+
+// A backend that has shown revision R looks again only at rows whose revision exceeds R:
+// every way of changing cells must mark exactly the rows it changed, on its own page.
+std::vector<int> rowsChangedSince(const Screen& screen, int page, std::uint64_t seen) {
+  std::vector<int> rows;
+  for (int row = 1; row <= kRows; ++row)
+    if (screen.rowRevision(page, row) > seen) rows.push_back(row);
+  return rows;
+}
+
+TEST(ScreenRowRevisions, EachChangeMarksTheRowsItChangedAndNoOthers) {
+  struct Case {
+    const char* name;
+    void (*change)(Screen&);
+    int page;
+    std::vector<int> rows;
+    bool touches = true;  // putCell leaves the revision to the next call that moves it
+  };
+  const Case cases[] = {
+      {"write", [](Screen& s) { s.locate(5, 1); s.write("x"); }, 0, {5}},
+      {"write past column 80", [](Screen& s) { s.locate(5, 80); s.write("xy"); }, 0, {5, 6}},
+      {"clear of a window",
+       [](Screen& s) { s.setTextWindow(17, 19); s.clear(); }, 0, {17, 18, 19}},
+      {"scroll of a window",
+       [](Screen& s) { s.setTextWindow(3, 5); s.locate(5, 1); s.endLine(); }, 0, {3, 4, 5}},
+      {"cell of another page", [](Screen& s) { s.putCell(2, 9, 1, 'z', 0x07); }, 2, {9}, false},
+      {"restored cells across a row end",
+       [](Screen& s) { s.restoreScreenCells(Screen::position(1, 7, 80), 2, std::string{'a', 7, 'b', 7}); }, 1, {7, 8}},
+      {"copied page", [](Screen& s) { s.copyPage(0, 3); }, 3,
+       {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25}},
+  };
+  for (const Case& c : cases) {
+    Screen screen;
+    fillRows(screen, 1, 25);
+    const std::uint64_t seen = screen.revision();
+    c.change(screen);
+    if (c.touches) {
+      EXPECT_GT(screen.revision(), seen) << c.name;
+    }
+    EXPECT_EQ(rowsChangedSince(screen, c.page, seen), c.rows) << c.name;
+    for (int page = 0; page < kPages; ++page) {
+      if (page == c.page) continue;
+      EXPECT_TRUE(rowsChangedSince(screen, page, seen).empty()) << c.name << " page " << page;
+    }
+  }
+}
+
+TEST(ScreenRowRevisions, MovingTheCursorChangesNoRow) {
+  Screen screen;
+  fillRows(screen, 1, 25);
+  const std::uint64_t seen = screen.revision();
+  screen.locate(10, 10, true);
+  screen.setCursorShape(0, 7);
+  EXPECT_GT(screen.revision(), seen);
+  EXPECT_TRUE(rowsChangedSince(screen, 0, seen).empty());
 }
 
 }  // namespace
