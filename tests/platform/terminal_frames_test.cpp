@@ -21,6 +21,7 @@ constexpr int kBurst = 100;
 constexpr int kScreenRows = 25;
 constexpr int kScreenColumns = 80;
 constexpr int kClockRow = 24;  // the time may move on between the two terminals
+constexpr const char* kDownInKeypadMode = "\033OB";  // tmux-256color
 
 // A folder with a directory listing calendar 1 and that calendar with 500 entries.
 void prepareFolder(const std::filesystem::path& folder) {
@@ -88,7 +89,11 @@ TEST_F(FramesInTerminal, ABurstOfDownKeysShowsTheScreenReachedKeyByKey) {
   auto burst = openCalendar(burstFolder);
   auto steps = openCalendar(stepFolder);
 
-  burst->sendKeys(std::vector<std::string>(kBurst, "Down"));
+  // The Down key as the terminal sends it in keypad mode, 100 times in one write, so
+  // the program finds the keys already waiting.
+  std::string keys;
+  for (int n = 0; n < kBurst; ++n) keys += kDownInKeypadMode;
+  burst->typeText(keys);
   for (int n = 0; n < kBurst; ++n) {
     const std::string before = steps->capture();
     steps->sendKeys({"Down"});
