@@ -11,7 +11,10 @@
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
 
+#include <langinfo.h>
+
 #include <array>
+#include <clocale>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -19,6 +22,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "directory/first_run.h"
 #include "platform/clock.h"
@@ -97,6 +101,8 @@ int prepare(const std::filesystem::path& folder) {
 class BareCursesConsole : public platform::Console {
  public:
   BareCursesConsole() {
+    std::setlocale(LC_CTYPE, "");  // line-drawing characters go out as UTF-8
+    if (std::string_view(nl_langinfo(CODESET)) != "UTF-8") std::setlocale(LC_CTYPE, "C.UTF-8");
     initscr();
     cbreak();
     noecho();
