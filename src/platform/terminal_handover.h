@@ -20,7 +20,6 @@ namespace tembrola::platform::handover {
 
 inline constexpr int kTerminalFd = STDOUT_FILENO;  // curses writes here and sets its modes here
 inline constexpr int kKeyboardFd = STDIN_FILENO;
-inline constexpr int kSignalExitBase = 128;        // a program ended by signal N exits 128 + N
 
 // Saves the terminal modes, installs the signal handlers and starts curses on standard
 // input and output. Throws std::runtime_error when the terminal cannot be used.
