@@ -1,13 +1,18 @@
-// tembrola: a calendar manager for the terminal. Started without arguments in the folder
-// that holds its files.
+// tembrola: a calendar manager for the terminal. Without a command it runs the full-screen
+// program in the data folder (the current folder, or -d DIR); the commands without screens
+// (list, agenda, export, import) work on the same folder and files.
 #include <cstdio>
+#include <ctime>
 #include <exception>
 #include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "cli/command_line.h"
+#include "cli/commands.h"
 #include "directory/directory_prompt.h"
 #include "directory/directory_screen.h"
 #include "directory/first_run.h"
@@ -22,24 +27,10 @@
 #include "shell/startup.h"
 #include "shell/today.h"
 #include "tables/table_engine.h"
+#include "tables/table_file.h"
 #include "wiring.h"
 
 namespace {
-
-constexpr int kStatusUsage = 2;
-
-constexpr const char* kUsage = "usage: tembrola [--help | --version]";
-constexpr const char* kHelp =
-    "usage: tembrola [--help | --version]\n"
-    "\n"
-    "Tembrola keeps up to nine calendars of dated one-line entries in the current folder\n"
-    "and shows them on an 80 x 25 colour terminal screen. Start it without arguments in\n"
-    "the folder that holds (or is to hold) its files:\n"
-    "  TEMBROLA.DIR   the calendar directory (made on the first start)\n"
-    "  TEMBROL1.DTE   one file per calendar, digits 1 to 9\n"
-    "  WORK.DAT       exists while the program runs\n"
-    "Printing goes to LPT1.PRN in the folder, or to what TEMBROLA_PRINTER names:\n"
-    "a file or device path, or |command to pipe each print run into a command.\n";
 
 struct Failure {
   int number;
@@ -79,47 +70,84 @@ int run(const std::filesystem::path& folder) {
   return status;
 }
 
+
+// Runs a command without a screen on the data folder.
+int runCommand(const tembrola::cli::Command& command, const std::filesystem::path& folder,
+               const std::vector<std::string>& arguments) {
+  using namespace tembrola;
+  platform::SystemClock clock;
+  cli::CommandContext context{folder, std::cin, std::cout, std::cerr, shell::makeToday(clock.dateText()),
+                              std::time(nullptr)};
+  return command.run(context, arguments);
+}
+
+// The data folder: DIR of -d, else the current folder; nothing (after saying why) when it
+// cannot be used.
+std::optional<std::filesystem::path> dataFolder(const std::optional<std::string>& given) {
+  std::error_code ec;
+  if (!given) {
+    std::filesystem::path folder = std::filesystem::current_path(ec);
+    if (ec) {
+      std::cerr << "tembrola: cannot tell the current folder: " << ec.message() << "\n";
+      return std::nullopt;
+    }
+    return folder;
+  }
+  std::filesystem::path folder = std::filesystem::absolute(*given, ec);
+  if (ec || !std::filesystem::is_directory(folder, ec)) {
+    std::cerr << "tembrola: no folder " << *given << "\n";
+    return std::nullopt;
+  }
+  return folder;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace tembrola;
-  if (argc > 1) {
-    const std::string_view argument = argv[1];
-    if (argc == 2 && argument == "--help") {
-      std::cout << kHelp;
-      return 0;
+  std::string problem;
+  const auto line = cli::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc), problem);
+  if (!line) {
+    std::cerr << "tembrola: " << problem << "\n" << cli::usageText();
+    return cli::kStatusUsage;
+  }
+  if (line->help) {
+    std::cout << cli::helpText();
+    return 0;
+  }
+  if (line->version) {
+    std::cout << "tembrola " << shell::kVersionText << "\n";
+    return 0;
+  }
+  const cli::Command* command = nullptr;
+  if (!line->command.empty()) {
+    command = cli::findCommand(line->command);
+    if (command == nullptr) {
+      std::cerr << "tembrola: unknown command " << line->command << "\n" << cli::usageText();
+      return cli::kStatusUsage;
     }
-    if (argc == 2 && argument == "--version") {
-      std::cout << "tembrola " << shell::kVersionText << "\n";
-      return 0;
-    }
-    std::cerr << kUsage << "\n";
-    return kStatusUsage;
   }
   if (const auto notice = shell::unusableTodayNotice(shell::makeToday(platform::SystemClock().dateText()))) {
     std::cerr << "tembrola: " << *notice << "\n";
     return shell::kStatusError;
   }
+  const auto folder = dataFolder(line->folder);
+  if (!folder) return shell::kStatusError;
+  if (command != nullptr) return runCommand(*command, *folder, line->arguments);
+
   if (!platform::TerminalConsole::stdioIsTerminal()) {
     std::cerr << "tembrola: standard input and output must be a terminal\n";
     return shell::kStatusError;
   }
-
-  std::error_code ec;
-  const std::filesystem::path folder = std::filesystem::current_path(ec);
-  if (ec) {
-    std::cerr << "tembrola: cannot tell the current folder: " << ec.message() << "\n";
-    return shell::kStatusError;
-  }
-  std::string problem;
-  const auto lock = platform::FolderLock::acquire(folder, problem);
+  const auto lock = platform::FolderLock::acquire(*folder, problem);
   if (!lock) {
     std::cerr << "tembrola: " << problem << "\n";
     return shell::kStatusError;
   }
-  if (!directory::ensureDirectoryFile(folder, problem)) {
+  tables::removeLeftoverSaves(*folder);  // copies of saves that a kill cut short
+  if (!directory::ensureDirectoryFile(*folder, problem)) {
     std::cerr << "tembrola: " << problem << "\n";
     return shell::kStatusError;
   }
-  return run(folder);
+  return run(*folder);
 }

@@ -1,5 +1,6 @@
 #include "directory/directory_screen.h"
 
+#include "directory/calendar_list.h"
 #include "directory/directory_records.h"
 #include "platform/colour.h"
 #include "shell/dates.h"
@@ -105,18 +106,14 @@ Step listCalendars(App& app) {
   screen.setColour(kBrightWhite, kBlue);
 
   int counter = 0;
-  std::string record = blankRecord();
-  while (counter < shell::kMaxCalendars) {
-    const int slot = app.tables.nextSmallest(shell::kDirectoryTable, record);
-    if (slot == 0) break;
+  for (const CalendarListing& calendar : listCalendarRecords(app.tables, shell::kDirectoryTable)) {
     ++counter;
-    app.directory.slotOf[static_cast<std::size_t>(counter)] = slot;
+    app.directory.slotOf[static_cast<std::size_t>(counter)] = calendar.slot;
     screen.locate(directory_screen::kListFirstRow - 1 + counter, directory_screen::kListColumn, false);
     screen.write(std::to_string(counter).back());
     screen.write("-");
-    screen.write(std::string_view(record).substr(directory_layout::kTitle, directory_layout::kTitleWidth));
+    screen.write(calendar.title);
   }
-  app.tables.clearMarks(shell::kDirectoryTable);
   app.directory.count = counter;
   screen.setTextWindow(directory_screen::kPromptTop, directory_screen::kPromptBottom);
   return Step::kDirectoryPrompt;

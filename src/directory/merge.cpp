@@ -8,6 +8,7 @@
 #include "platform/colour.h"
 #include "shell/error_recovery.h"
 #include "shell/key_routines.h"
+#include "shell/same_entry.h"
 #include "tables/table_engine.h"
 #include "tables/table_layout.h"
 
@@ -17,7 +18,6 @@ namespace {
 using namespace platform;
 using shell::App;
 using shell::Step;
-using shell::entry_layout::kEventText;
 using shell::entry_layout::kRecordLength;
 
 constexpr int kTarget = shell::kCalendarTable;
@@ -62,28 +62,12 @@ void say(App& app, std::string_view text) {
   shell::exitError(app, result);
 }
 
-bool sameEventText(const std::string& a, const std::string& b) {
-  return a.compare(kEventText, kRecordLength - kEventText, b, kEventText, kRecordLength - kEventText) == 0;
-}
-
 // Adds the source's entries the target lacks, behind the target's own. False when the
 // target ran full.
 bool addMissingEntries(App& app) {
   std::string source(kRecordLength, ' ');
   while (app.tables.nextSmallest(kSource, source) != 0) {
-    bool duplicate = false;
-    int from = 1;
-    for (;;) {
-      app.work.setWhole(source);
-      const int found = app.tables.findKey(kTarget, from, app.work.whole());
-      if (found == 0) break;
-      if (sameEventText(app.work.whole(), source)) {
-        duplicate = true;
-        break;
-      }
-      from = found + 1;
-    }
-    if (duplicate) continue;
+    if (shell::holdsSameEntry(app.tables, kTarget, source, app.work)) continue;
     app.work.setWhole(source);
     const int free = app.tables.findFreeSlot(kTarget, app.work.whole());
     if (free == 0) {

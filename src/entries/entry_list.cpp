@@ -13,50 +13,56 @@ namespace {
 constexpr int kTable = shell::kCalendarTable;
 constexpr std::size_t kKeyUpToDay = 4;  // year byte, "MM", "/"
 
-// The slot that holds the first entry dated after the work record's day, or 0 when there
-// is none. The bound key is the entry's key with the day replaced by day + 1: no real date
+// The slot that holds the first entry dated after the entry's day, or 0 when there is
+// none. The bound key is the entry's key with the day replaced by day + 1: no real date
 // lies between the two, so it stands for the end of the entry's day (12/31 gives 12/32).
 // Leaves the entries before the bound marked, and the one returned.
-int firstSlotAfterDay(shell::App& app) {
-  const std::string key = app.work.key();
+int firstSlotAfterDay(tables::TableEngine& tables, int table, const std::string& entry, shell::EntryRecord& move) {
+  const std::string key = entry.substr(0, shell::entry_layout::kKeyLength);
   const int day = shell::splitDateKey(key).day;
-  app.move.setKey(key.substr(0, kKeyUpToDay) + shell::twoDigits(day + 1));
-  app.tables.markBelowKey(kTable, app.move.whole());
-  return app.tables.nextSmallest(kTable, app.move.whole());
+  move.setKey(key.substr(0, kKeyUpToDay) + shell::twoDigits(day + 1));
+  tables.markBelowKey(table, move.whole());
+  return tables.nextSmallest(table, move.whole());
 }
 
 // Moves the entries in slots last down to first each one slot up, the top one first.
-void shiftUp(shell::App& app, int first, int last) {
+void shiftUp(tables::TableEngine& tables, int table, int first, int last, shell::EntryRecord& move) {
   for (int slot = last; slot >= first; --slot) {
-    app.tables.readSlot(kTable, slot, app.move.whole());
-    app.tables.writeSlot(kTable, slot + 1, app.move.whole());
+    tables.readSlot(table, slot, move.whole());
+    tables.writeSlot(table, slot + 1, move.whole());
   }
 }
 }  // namespace
 
-bool insertEntry(shell::App& app) {
-  shell::EntriesScreenState& state = app.entries;
-  const int count = state.entryCount;
+std::optional<StoredEntry> storeInDateOrder(tables::TableEngine& tables, int table, int entryCount,
+                                            const std::string& entry, shell::EntryRecord& move) {
   int target = 1;
-  if (count > 0) {
-    if (app.tables.findFreeSlot(kTable, app.move.whole()) == 0) {
-      messagePrompt(app, "File FULL");
-      return false;
-    }
-    const int firstLater = firstSlotAfterDay(app);
+  if (entryCount > 0) {
+    if (tables.findFreeSlot(table, move.whole()) == 0) return std::nullopt;
+    const int firstLater = firstSlotAfterDay(tables, table, entry, move);
     if (firstLater != 0) {
-      shiftUp(app, firstLater, count);
+      shiftUp(tables, table, firstLater, entryCount, move);
       target = firstLater;
     } else {
-      target = count + 1;
+      target = entryCount + 1;
     }
   }
-  app.tables.writeSlot(kTable, target, app.work.whole());
-  state.setEntryCount(app.tables.clearMarks(kTable));
+  tables.writeSlot(table, target, entry);
+  return StoredEntry{target, tables.clearMarks(table)};
+}
+
+bool insertEntry(shell::App& app) {
+  shell::EntriesScreenState& state = app.entries;
+  const auto stored = storeInDateOrder(app.tables, kTable, state.entryCount, app.work.whole(), app.move);
+  if (!stored) {
+    messagePrompt(app, "File FULL");
+    return false;
+  }
+  state.setEntryCount(stored->entryCount);
 
   eraseArrow(app);
   state.barRow = shell::EntriesScreenState::kFirstListRow;
-  state.firstShownSlot = target;
+  state.firstShownSlot = stored->slot;
   return true;
 }
 

@@ -7,9 +7,30 @@
 // are an update in place with write slot and the merge's rebuilding of a whole table.
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "shell/app.h"
 
+namespace tembrola::tables {
+class TableEngine;
+}
+
 namespace tembrola::entries {
+
+// Where a stored entry went and how many entries the table holds now.
+struct StoredEntry {
+  int slot;
+  int entryCount;
+};
+
+// The table part of insertEntry, for callers without a screen: stores the 40-byte entry in
+// the calendar table behind every entry of its date and before the first later one,
+// moving the later entries up one slot through `move`, and recounts. Nothing when the
+// table is full (nothing changes then).
+// REQUIRES: the table is a calendar table in date order holding `entryCount` entries.
+std::optional<StoredEntry> storeInDateOrder(tables::TableEngine& tables, int table, int entryCount,
+                                            const std::string& entry, shell::EntryRecord& move);
 
 // Stores the work record (a complete entry) behind every entry of its date and before
 // the first later one, moving the later entries up one slot, and recounts the entries.

@@ -20,7 +20,6 @@ constexpr int kMonthlyRepeats = 11;
 constexpr int kDaysPerWeek = 7;
 constexpr int kSunday = 0;
 constexpr int kSaturday = 6;
-constexpr char kMarkerStatus = '*';
 
 // The day count field right of its prompt on the bar row.
 constexpr int kDayCountColumn = 12;
@@ -75,14 +74,7 @@ std::optional<long> askDayCount(App& app) {
 }  // namespace
 
 void ensureYearMarker(App& app, int yearByte) {
-  app.marker.setKey(shell::makeDateKey(yearByte, 1, 1));
-  int from = 1;
-  for (;;) {
-    const int found = app.tables.findKey(shell::kCalendarTable, from, app.marker.whole());
-    if (found == 0) break;
-    if (app.marker.status() == kMarkerStatus) return;
-    from = found + 1;
-  }
+  if (holdsYearMarker(app.tables, shell::kCalendarTable, yearByte, app.marker)) return;
   app.marker = app.work;
   makeYearMarker(app.work, yearByte, app.today);
   insertEntry(app);  // a full calendar says so; the entry that follows says it again

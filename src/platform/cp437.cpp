@@ -79,6 +79,10 @@ std::string cp437ToUtf8(std::string_view bytes) {
 }
 
 std::string utf8ToCp437(std::string_view utf8) {
+  return utf8ToCp437(utf8, [](char32_t) { return std::string(1, '?'); });
+}
+
+std::string utf8ToCp437(std::string_view utf8, const std::function<std::string(char32_t)>& fallback) {
   std::string out;
   for (std::size_t i = 0; i < utf8.size();) {
     const auto lead = static_cast<unsigned char>(utf8[i]);
@@ -91,9 +95,42 @@ std::string utf8ToCp437(std::string_view utf8) {
       continue;
     }
     const auto byte = unicodeToCp437(c);
-    out.push_back(byte ? static_cast<char>(*byte) : '?');
+    if (byte)
+      out.push_back(static_cast<char>(*byte));
+    else
+      out += fallback(c);
   }
   return out;
+}
+
+bool isValidUtf8(std::string_view text) {
+  constexpr char32_t kSurrogateFirst = 0xD800, kSurrogateLast = 0xDFFF, kLastCodePoint = 0x10FFFF;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    int length = 0;
+    char32_t c = 0, least = 0;
+    if (lead < 0x80) {
+      ++i;
+      continue;
+    } else if ((lead & 0xE0) == 0xC0) {
+      length = 2, c = lead & 0x1F, least = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+      length = 3, c = lead & 0x0F, least = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+      length = 4, c = lead & 0x07, least = 0x10000;
+    } else {
+      return false;
+    }
+    if (i + static_cast<std::size_t>(length) > text.size()) return false;
+    for (int k = 1; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
+      if ((next & 0xC0) != 0x80) return false;
+      c = (c << 6) | (next & 0x3F);
+    }
+    if (c < least || c > kLastCodePoint || (c >= kSurrogateFirst && c <= kSurrogateLast)) return false;
+    i += static_cast<std::size_t>(length);
+  }
+  return true;
 }
 
 }  // namespace tembrola::platform

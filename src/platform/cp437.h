@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +19,10 @@ std::optional<std::uint8_t> unicodeToCp437(char32_t codePoint);
 // Converts between code page 437 byte strings and UTF-8 (tests and the terminal use it).
 std::string cp437ToUtf8(std::string_view bytes);
 std::string utf8ToCp437(std::string_view utf8);  // characters without a form become '?'
+// The same, with the bytes `fallback` gives for a character without a form.
+std::string utf8ToCp437(std::string_view utf8, const std::function<std::string(char32_t)>& fallback);
+// True when the text is well-formed UTF-8 (no overlong forms, no surrogates).
+bool isValidUtf8(std::string_view text);
 void appendUtf8(std::string& out, char32_t codePoint);
 
 }  // namespace tembrola::platform

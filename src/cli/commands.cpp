@@ -1,0 +1,72 @@
+#include "cli/commands.h"
+
+#include <array>
+#include <ostream>
+
+namespace tembrola::cli {
+
+namespace {
+constexpr std::array kCommands{
+    Command{"list", "", "the calendars: display number, title, entry count", runList},
+    Command{"agenda", "[--days N] [CAL...]",
+            "the entries from today for N days (default 7, 0 = today only), in date order", runAgenda},
+    Command{"export", "CAL [FILE]", "the calendar as an iCalendar file (FILE missing or \"-\": standard output)",
+            runExport},
+    Command{"import", "CAL FILE", "the events of an iCalendar file (\"-\": standard input) into the calendar",
+            runImport},
+};
+
+constexpr std::string_view kProgram = "tembrola [-d DIR]";
+}  // namespace
+
+std::span<const Command> commandTable() { return kCommands; }
+
+const Command* findCommand(std::string_view name) {
+  for (const Command& command : kCommands)
+    if (command.name == name) return &command;
+  return nullptr;
+}
+
+std::string usageText() {
+  std::string text = "usage: " + std::string(kProgram) + "\n";
+  for (const Command& command : kCommands) {
+    text += "       " + std::string(kProgram) + " " + std::string(command.name);
+    if (!command.usage.empty()) text += " " + std::string(command.usage);
+    text += "\n";
+  }
+  text += "       tembrola --help | --version\n";
+  return text;
+}
+
+std::string helpText() {
+  std::string text = usageText();
+  text +=
+      "\n"
+      "Tembrola keeps up to nine calendars of dated one-line entries in a data folder (the\n"
+      "current folder, or DIR) and shows them on an 80 x 25 colour terminal screen; started\n"
+      "without a command it runs that full-screen program.\n"
+      "\n"
+      "Commands:\n";
+  for (const Command& command : kCommands)
+    text += "  " + std::string(command.name) + std::string(8 - command.name.size(), ' ') + std::string(command.summary) +
+            "\n";
+  text +=
+      "CAL is the number the directory screen shows (1..9) or a calendar's title.\n"
+      "\n"
+      "Files in the data folder:\n"
+      "  TEMBROLA.DIR   the calendar directory (made on the first full-screen start)\n"
+      "  TEMBROL1.DTE   one file per calendar, digits 1 to 9\n"
+      "  WORK.DAT       exists while the full-screen program runs\n"
+      "  TEMBROLA.LCK   the lock that keeps a second copy or a command out\n"
+      "Printing goes to LPT1.PRN in the folder, or to what TEMBROLA_PRINTER names:\n"
+      "a file or device path, or |command to pipe each print run into a command.\n"
+      "See tembrola(1).\n";
+  return text;
+}
+
+int usageError(CommandContext& context, std::string_view problem) {
+  context.err << "tembrola: " << problem << "\n" << usageText();
+  return kStatusUsage;
+}
+
+}  // namespace tembrola::cli

@@ -1,0 +1,86 @@
+#include "cli/data_folder.h"
+
+#include <cctype>
+
+#include "directory/directory_records.h"
+#include "exchange/event_text.h"
+#include "platform/cp437.h"
+#include "shell/app.h"
+
+namespace tembrola::cli {
+
+namespace {
+constexpr int kCalendarTable = tables::kCalendarTable;
+constexpr int kDirectoryTable = tables::kDirectoryTable;
+
+std::string foldedTitle(std::string_view cp437) {
+  std::string text(cp437);
+  text.erase(text.find_last_not_of(' ') + 1);
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+bool isDisplayNumber(std::string_view cal) { return cal.size() == 1 && cal[0] >= '1' && cal[0] <= '9'; }
+}  // namespace
+
+std::unique_ptr<DataFolder> DataFolder::open(const std::filesystem::path& folder, std::string& problem) {
+  std::error_code error;
+  if (!std::filesystem::is_directory(folder, error)) {
+    problem = "no folder " + folder.string();
+    return nullptr;
+  }
+  auto lock = platform::FolderLock::acquire(folder, problem);
+  if (!lock) return nullptr;
+  tables::removeLeftoverSaves(folder);  // copies of saves that a kill cut short
+  std::unique_ptr<DataFolder> opened(new DataFolder(folder, std::move(*lock)));
+  if (!std::filesystem::exists(folder / directory::kDirectoryFileName, error)) return opened;
+
+  const std::string name = shell::App::padded(directory::kDirectoryFileName, shell::kFileNameWidth);
+  if (const int result = opened->engine_.load(kDirectoryTable, name); result != 0) {
+    problem = std::string("cannot read ") + directory::kDirectoryFileName + " (error " + std::to_string(result) + ")";
+    return nullptr;
+  }
+  opened->hasDirectory_ = true;
+  opened->calendars_ = directory::listCalendarRecords(opened->engine_, kDirectoryTable);
+  opened->engine_.save(kDirectoryTable, name);  // unchanged: only released
+  return opened;
+}
+
+const directory::CalendarListing* DataFolder::find(std::string_view cal) const {
+  if (isDisplayNumber(cal)) {
+    const auto number = static_cast<std::size_t>(cal[0] - '0');
+    if (number <= calendars_.size()) return &calendars_[number - 1];
+  }
+  const std::string wanted = foldedTitle(platform::utf8ToCp437(cal));
+  if (wanted.empty()) return nullptr;
+  for (const directory::CalendarListing& calendar : calendars_)
+    if (foldedTitle(calendar.title) == wanted) return &calendar;
+  return nullptr;
+}
+
+int DataFolder::load(const directory::CalendarListing& calendar, int& result) {
+  result = engine_.load(kCalendarTable, directory::calendarFileName(calendar.digit));
+  if (result != 0) return 0;
+  return engine_.clearMarks(kCalendarTable);
+}
+
+std::vector<shell::EntryRecord> DataFolder::entries(int count) {
+  std::vector<shell::EntryRecord> records(static_cast<std::size_t>(count));
+  for (int slot = 1; slot <= count; ++slot)
+    engine_.readSlot(kCalendarTable, slot, records[static_cast<std::size_t>(slot - 1)].whole());
+  return records;
+}
+
+int DataFolder::save(const directory::CalendarListing& calendar) {
+  return engine_.save(kCalendarTable, directory::calendarFileName(calendar.digit));
+}
+
+std::string titleText(const directory::CalendarListing& calendar) { return exchange::entryTextToUtf8(calendar.title); }
+
+std::string calendarFileText(const directory::CalendarListing& calendar) {
+  std::string name = directory::calendarFileName(calendar.digit);
+  name.erase(name.find_last_not_of(' ') + 1);
+  return name;
+}
+
+}  // namespace tembrola::cli

@@ -1,0 +1,60 @@
+// A data folder as the commands use it: the folder lock held for the command's whole run,
+// the table engine, and the calendars of the directory numbered as the directory screen
+// numbers them. A folder without TEMBROLA.DIR has no calendars; commands never make one.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "directory/calendar_list.h"
+#include "platform/folder_lock.h"
+#include "shell/entry_record.h"
+#include "tables/table_engine.h"
+
+namespace tembrola::cli {
+
+class DataFolder {
+ public:
+  // Takes the lock and reads the directory; nothing, with the reason in `problem`, when the
+  // folder is missing, in use or its directory cannot be read.
+  static std::unique_ptr<DataFolder> open(const std::filesystem::path& folder, std::string& problem);
+
+  bool hasDirectory() const { return hasDirectory_; }
+  const std::vector<directory::CalendarListing>& calendars() const { return calendars_; }
+  const std::filesystem::path& path() const { return path_; }
+
+  // The calendar CAL names: its display number (1..9) or its title (case ignored,
+  // trailing blanks ignored). Nothing when none matches.
+  const directory::CalendarListing* find(std::string_view cal) const;
+
+  // Loads the calendar as the calendar table and clears marks a file may carry; its entry
+  // count, or the load's result code in `result` (0 when loaded).
+  int load(const directory::CalendarListing& calendar, int& result);
+  // The entries of the loaded calendar, slots 1 to count.
+  std::vector<shell::EntryRecord> entries(int count);
+  // Writes the calendar table back if it changed (whole file replaced) and releases it.
+  int save(const directory::CalendarListing& calendar);
+
+  tables::TableEngine& tables() { return engine_; }
+
+ private:
+  DataFolder(std::filesystem::path path, platform::FolderLock lock)
+      : path_(std::move(path)), lock_(std::move(lock)), engine_(path_) {}
+
+  std::filesystem::path path_;
+  platform::FolderLock lock_;
+  tables::TableEngine engine_;
+  bool hasDirectory_ = false;
+  std::vector<directory::CalendarListing> calendars_;
+};
+
+// A calendar's title without its trailing blanks, in UTF-8.
+std::string titleText(const directory::CalendarListing& calendar);
+// "TEMBROL1.DTE" without the padding, for messages.
+std::string calendarFileText(const directory::CalendarListing& calendar);
+
+}  // namespace tembrola::cli

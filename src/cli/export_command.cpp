@@ -1,0 +1,60 @@
+// tembrola export CAL [FILE]: the calendar as an iCalendar file, to FILE or, when FILE is
+// missing or "-", to standard output.
+#include <fstream>
+#include <ostream>
+
+#include "cli/commands.h"
+#include "cli/data_folder.h"
+#include "exchange/ical_export.h"
+
+namespace tembrola::cli {
+
+int runExport(CommandContext& context, const Arguments& arguments) {
+  if (arguments.empty()) return usageError(context, "export needs a calendar");
+  if (arguments.size() > 2) return usageError(context, "export takes a calendar and at most one file");
+  const std::string& cal = arguments[0];
+  const std::string file = arguments.size() == 2 ? arguments[1] : "-";
+
+  std::string problem;
+  auto folder = DataFolder::open(context.folder, problem);
+  if (!folder) {
+    context.err << "tembrola: " << problem << "\n";
+    return kStatusFailed;
+  }
+  if (!folder->hasDirectory()) {
+    context.err << "tembrola: no calendars here (" << context.folder.string() << ")\n";
+    return kStatusFailed;
+  }
+  const directory::CalendarListing* calendar = folder->find(cal);
+  if (calendar == nullptr) return usageError(context, "no calendar \"" + cal + "\"");
+
+  int result = 0;
+  const int count = folder->load(*calendar, result);
+  if (result != 0) {
+    context.err << "tembrola: cannot read " << calendarFileText(*calendar) << " (error " << result << ")\n";
+    return kStatusFailed;
+  }
+  exchange::CalendarToExport wanted{calendar->digit, calendar->title, folder->entries(count)};
+  folder->save(*calendar);  // unchanged: only released
+  const std::string text = exchange::writeICalendar(wanted, context.now);
+
+  if (file == "-") {
+    context.out << text;
+    context.out.flush();
+    if (!context.out) {
+      context.err << "tembrola: cannot write to standard output\n";
+      return kStatusFailed;
+    }
+    return kStatusDone;
+  }
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out << text;
+  out.close();
+  if (!out) {
+    context.err << "tembrola: cannot write " << file << "\n";
+    return kStatusFailed;
+  }
+  return kStatusDone;
+}
+
+}  // namespace tembrola::cli
