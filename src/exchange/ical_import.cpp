@@ -38,6 +38,24 @@ struct RuleIteratorFree {
 };
 using RuleIterator = std::unique_ptr<icalrecur_iterator, RuleIteratorFree>;
 
+// The children of a kind, gathered first: libical keeps one iteration cursor per component,
+// which lookups on the way (UID, time zones, EXDATEs) move.
+std::vector<icalproperty*> propertiesOf(icalcomponent* component, icalproperty_kind kind) {
+  std::vector<icalproperty*> found;
+  for (icalproperty* p = icalcomponent_get_first_property(component, kind); p != nullptr;
+       p = icalcomponent_get_next_property(component, kind))
+    found.push_back(p);
+  return found;
+}
+
+std::vector<icalcomponent*> componentsOf(icalcomponent* component, icalcomponent_kind kind) {
+  std::vector<icalcomponent*> found;
+  for (icalcomponent* c = icalcomponent_get_first_component(component, kind); c != nullptr;
+       c = icalcomponent_get_next_component(component, kind))
+    found.push_back(c);
+  return found;
+}
+
 // A date with the time of day it starts at (-1: all day), in the local time zone.
 struct LocalStart {
   int year;
@@ -102,8 +120,7 @@ bool recurs(icalcomponent* event) {
 }
 
 std::optional<char> statusProperty(icalcomponent* event) {
-  for (icalproperty* property = icalcomponent_get_first_property(event, ICAL_X_PROPERTY); property != nullptr;
-       property = icalcomponent_get_next_property(event, ICAL_X_PROPERTY)) {
+  for (icalproperty* property : propertiesOf(event, ICAL_X_PROPERTY)) {
     const char* name = icalproperty_get_x_name(property);
     if (name == nullptr || std::string_view(name) != "X-TEMBROLA-STATUS") continue;
     const char* value = icalproperty_get_x(property);
@@ -157,9 +174,7 @@ class EventReader {
  private:
   template <typename Action>
   static void forEachEvent(icalcomponent* calendar, Action action) {
-    for (icalcomponent* event = icalcomponent_get_first_component(calendar, ICAL_VEVENT_COMPONENT); event != nullptr;
-         event = icalcomponent_get_next_component(calendar, ICAL_VEVENT_COMPONENT))
-      action(event);
+    for (icalcomponent* event : componentsOf(calendar, ICAL_VEVENT_COMPONENT)) action(event);
   }
 
   std::optional<ReadError> readEvent(icalcomponent* calendar, icalcomponent* event) {
@@ -235,8 +250,7 @@ class EventReader {
   std::vector<icaltimetype> occurrences(icalcomponent* calendar, icalcomponent* event, icaltimetype start) {
     std::vector<icaltimetype> found;
     if (!isExcluded(event, start, start)) found.push_back(start);
-    for (icalproperty* property = icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY); property != nullptr;
-         property = icalcomponent_get_next_property(event, ICAL_RRULE_PROPERTY)) {
+    for (icalproperty* property : propertiesOf(event, ICAL_RRULE_PROPERTY)) {
       RuleIterator iterator(icalrecur_iterator_new(icalproperty_get_rrule(property), start));
       if (!iterator) continue;
       for (int step = 0; step < kMaxSteps; ++step) {
@@ -248,8 +262,7 @@ class EventReader {
         found.push_back(next);
       }
     }
-    for (icalproperty* property = icalcomponent_get_first_property(event, ICAL_RDATE_PROPERTY); property != nullptr;
-         property = icalcomponent_get_next_property(event, ICAL_RDATE_PROPERTY)) {
+    for (icalproperty* property : propertiesOf(event, ICAL_RDATE_PROPERTY)) {
       const icaldatetimeperiodtype date = icalproperty_get_rdate(property);
       icaltimetype time = icaltime_is_null_time(date.time) ? date.period.start : date.time;
       if (icaltime_is_null_time(time)) continue;
@@ -334,9 +347,7 @@ std::variant<EventReading, ReadError> readICalendar(std::string_view text, const
   if (icalcomponent_isa(root.get()) == ICAL_VCALENDAR_COMPONENT) {
     calendars.push_back(root.get());
   } else {
-    for (icalcomponent* c = icalcomponent_get_first_component(root.get(), ICAL_VCALENDAR_COMPONENT); c != nullptr;
-         c = icalcomponent_get_next_component(root.get(), ICAL_VCALENDAR_COMPONENT))
-      calendars.push_back(c);
+    calendars = componentsOf(root.get(), ICAL_VCALENDAR_COMPONENT);
   }
   if (calendars.empty()) return ReadError{"not an iCalendar file: it holds no VCALENDAR"};
 

@@ -1,0 +1,305 @@
+// The built program's commands without screens on real data folders: list, agenda,
+// export and import, the round trip through iCalendar, the folder lock, bad input and
+// wrong usage.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+
+#include "directory/first_run.h"
+#include "platform/folder_lock.h"
+#include "support/calendar_builder.h"
+#include "support/command_run.h"
+#include "support/ical_lines.h"
+#include "support/temp_folder.h"
+#include "e2e/e2e_support.h"
+
+namespace tembrola::testing {
+namespace {
+
+class Commands : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (programPath().empty()) GTEST_SKIP() << "the program was not built";
+  }
+
+  // A directory listing the calendars (digit, title) and a calendar file for each.
+  void prepare(const std::vector<std::pair<char, std::string>>& calendars,
+               const std::vector<std::vector<shell::EntryRecord>>& entries) {
+    std::string problem;
+    ASSERT_TRUE(directory::ensureDirectoryFile(folder.path(), problem)) << problem;
+    tables::TableEngine engine(folder.path());
+    ASSERT_EQ(engine.load(shell::kDirectoryTable, "TEMBROLA.DIR"), 0);
+    for (std::size_t i = 0; i < calendars.size(); ++i) {
+      const auto& [digit, title] = calendars[i];
+      engine.writeSlot(shell::kDirectoryTable, digit - '0', std::string(1, digit) + shell::App::padded(title, 29));
+      writeCalendarFile(folder.path(), std::string("TEMBROL") + digit + ".DTE", entries[i]);
+    }
+    ASSERT_EQ(engine.save(shell::kDirectoryTable, "TEMBROLA.DIR"), 0);
+  }
+
+  CommandResult run(std::vector<std::string> arguments, const std::string& input = "") {
+    arguments.insert(arguments.begin(), {"-d", folder.path().string()});
+    return runCommand(programPath(), arguments, input, {"TZ=UTC"});
+  }
+
+  // Slots 1 up to the end marker of a calendar file.
+  std::vector<std::string> entriesOf(const std::string& name) {
+    tables::TableEngine engine(folder.path());
+    EXPECT_EQ(engine.load(shell::kCalendarTable, name), 0);
+    std::vector<std::string> out;
+    for (int slot = 1; slot <= 500; ++slot) {
+      const std::string bytes = slotBytes(engine, shell::kCalendarTable, slot);
+      if (static_cast<unsigned char>(bytes[0]) == 0xFF) break;
+      out.push_back(bytes);
+    }
+    engine.save(shell::kCalendarTable, name);
+    return out;
+  }
+
+  std::string writeFile(const std::string& name, const std::string& bytes) {
+    const auto path = folder.path() / name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path.string();
+  }
+
+  TempFolder folder;
+};
+
+std::vector<shell::EntryRecord> roundTripCalendar() {
+  std::vector<shell::EntryRecord> entries = makeEntries({
+      {2025, 11, 20, 'T', "Dentist, 10:00; bring card"},
+      {2025, 12, 24, 'P', "Christmas Eve \\ family"},
+      {2025, 12, 31, 'D', "Exactly thirty-two characters!!!"},
+  });
+  entries.push_back(makeEntry({2026, 1, 1, '*', "----- 2026 -----"}));
+  for (const auto& entry : makeEntries({{2026, 1, 7, 'W', "\x9A" "berpr\x81" "fung der Jahresabschl\x81sse"},
+                                        {2026, 2, 2, 'M', "Caf\x82 cr\x8Ame br\x96l\x82" "e"},
+                                        {2026, 2, 2, 'T', "Second entry of the day"}}))
+    entries.push_back(entry);
+  return entries;
+}
+
+TEST_F(Commands, ListShowsNumberTitleAndEntryCountInDirectoryOrder) {
+  prepare({{'1', "Work"}, {'2', "Gone"}, {'3', "Caf\x82 & Home"}},
+          {makeEntries({{2026, 1, 5, 'T', "A"}, {2026, 1, 6, 'T', "B"}, {2026, 1, 7, 'T', "C"}}), {}, {}});
+  {  // calendar 2 deleted as the directory screen does: its slot marked deleted
+    tables::TableEngine engine(folder.path());
+    ASSERT_EQ(engine.load(shell::kDirectoryTable, "TEMBROLA.DIR"), 0);
+    engine.deleteSlot(shell::kDirectoryTable, 2);
+    ASSERT_EQ(engine.save(shell::kDirectoryTable, "TEMBROLA.DIR"), 0);
+  }
+  const CommandResult result = run({"list"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  // Titles padded to 29 characters (not bytes), then the count right-aligned in 4.
+  EXPECT_EQ(result.out, "1  Work" + std::string(25 + 1 + 3, ' ') + "3\n" +
+                        "2  Café & Home" + std::string(18 + 1 + 3, ' ') + "0\n");
+}
+
+TEST_F(Commands, ExportThenImportIntoAnEmptyCalendarGivesTheSameEntries) {
+  prepare({{'1', "Original"}, {'2', "Copy"}}, {roundTripCalendar(), {}});
+  const std::string file = (folder.path() / "out.ics").string();
+  const CommandResult exported = run({"export", "1", file});
+  ASSERT_EQ(exported.status, 0) << exported.err;
+
+  const CommandResult imported = run({"import", "copy", file});
+  EXPECT_EQ(imported.status, 0) << imported.err;
+  EXPECT_EQ(imported.out, "Copy: 6 added, 0 already there, 0 out of range, 0 did not fit (1 year marker made)\n");
+  EXPECT_EQ(entriesOf("TEMBROL2.DTE"), entriesOf("TEMBROL1.DTE"));
+
+  // The same file again adds nothing and leaves the file's bytes alone.
+  const std::string before = fileBytes(folder.path() / "TEMBROL2.DTE");
+  const CommandResult again = run({"import", "2", file});
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(again.out, "Copy: 0 added, 6 already there, 0 out of range, 0 did not fit\n");
+  EXPECT_EQ(fileBytes(folder.path() / "TEMBROL2.DTE"), before);
+}
+
+TEST_F(Commands, ExportToStandardOutputIsICalendarOurReaderAccepts) {
+  prepare({{'1', "Original"}}, {roundTripCalendar()});
+  const CommandResult result = run({"export", "original  "});  // trailing blanks ignored
+  ASSERT_EQ(result.status, 0) << result.err;
+  const FoldingReport folding = checkFolding(result.out);
+  EXPECT_TRUE(folding.crlfOnly);
+  EXPECT_LE(folding.longestLine, 75u);
+  const IcalComponent calendar = readComponents(result.out);
+  EXPECT_EQ(calendar.kind, "VCALENDAR");
+  ASSERT_EQ(calendar.children.size(), 6u);
+  EXPECT_EQ(unescapeText(calendar.children[0].line("SUMMARY")->value), "Dentist, 10:00; bring card");
+  EXPECT_EQ(unescapeText(calendar.children[4].line("SUMMARY")->value), "Café crème brûlée");
+}
+
+TEST_F(Commands, ImportReadsStandardInputAndSaysWhatHappened) {
+  prepare({{'1', "Work"}}, {makeEntries({{2026, 6, 1, 'T', "Meeting"}})});
+  std::string events;
+  for (const char* line : {"BEGIN:VEVENT\r\nUID:1\r\nDTSTART;VALUE=DATE:20260601\r\nSUMMARY:Meeting\r\nEND:VEVENT\r\n",
+                           "BEGIN:VEVENT\r\nUID:2\r\nDTSTART;VALUE=DATE:20260602\r\nSUMMARY:Review\r\nEND:VEVENT\r\n",
+                           "BEGIN:VEVENT\r\nUID:3\r\nDTSTART;VALUE=DATE:20900101\r\nSUMMARY:Far\r\nEND:VEVENT\r\n",
+                           "BEGIN:VTODO\r\nUID:4\r\nDTSTART;VALUE=DATE:20260603\r\nSUMMARY:Todo\r\nEND:VTODO\r\n"})
+    events += line;
+  const CommandResult result =
+      run({"import", "work", "-"}, "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:x\r\n" + events + "END:VCALENDAR\r\n");
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, "Work: 1 added, 1 already there, 1 out of range, 0 did not fit\n");
+  EXPECT_EQ(entriesOf("TEMBROL1.DTE"),
+            (std::vector<std::string>{makeEntry({2026, 6, 1, 'T', "Meeting"}).whole(),
+                                      makeEntry({2026, 6, 2, 'T', "Review"}).whole()}));
+}
+
+TEST_F(Commands, AFileOfMoreEventsThanFitKeepsTheEarliestAndFails) {
+  prepare({{'1', "Work"}}, {{}});
+  std::string text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:x\r\n";
+  // 600 events, two a day from 1 January 2026, written latest first.
+  for (int n = 599; n >= 0; --n) {
+    const auto day = std::chrono::sys_days{std::chrono::year{2026} / 1 / 1} + std::chrono::days{n / 2};
+    const std::chrono::year_month_day date{day};
+    char line[160];
+    std::snprintf(line, sizeof line,
+                  "BEGIN:VEVENT\r\nUID:%d\r\nDTSTART;VALUE=DATE:%04d%02u%02u\r\nSUMMARY:Event %d\r\nEND:VEVENT\r\n", n,
+                  static_cast<int>(date.year()), static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+                  n);
+    text += line;
+  }
+  text += "END:VCALENDAR\r\n";
+  const CommandResult result = run({"import", "1", writeFile("many.ics", text)});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "Work: 500 added, 0 already there, 0 out of range, 100 did not fit\n");
+  const auto entries = entriesOf("TEMBROL1.DTE");
+  ASSERT_EQ(entries.size(), 500u);
+  // Events 0..499 fit: the last day is day 249, 7 September 2026, its two events in file order.
+  EXPECT_EQ(entries[498].substr(0, 6), shell::makeDateKey(46, 9, 7));
+  EXPECT_EQ(entries[498].substr(8, 9), "Event 499");
+  EXPECT_EQ(entries[499].substr(0, 6), shell::makeDateKey(46, 9, 7));
+  EXPECT_EQ(entries[499].substr(8, 9), "Event 498");
+  EXPECT_EQ(entries[0].substr(8, 8), "Event 1 ");  // 1 January: event 1 comes first in the file
+}
+
+TEST_F(Commands, WhileTheFolderIsLockedExportAndImportAreRefusedAndChangeNothing) {
+  prepare({{'1', "Work"}}, {makeEntries({{2026, 6, 1, 'T', "Meeting"}})});
+  const std::string file = writeFile("in.ics",
+                                     "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:x\r\nBEGIN:VEVENT\r\nUID:1\r\n"
+                                     "DTSTART;VALUE=DATE:20260602\r\nSUMMARY:New\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+  const std::string before = fileBytes(folder.path() / "TEMBROL1.DTE");
+  std::string problem;
+  auto lock = platform::FolderLock::acquire(folder.path(), problem);
+  ASSERT_TRUE(lock) << problem;
+
+  for (const std::vector<std::string>& command :
+       {std::vector<std::string>{"import", "1", file}, {"export", "1", (folder.path() / "out.ics").string()}, {"list"}}) {
+    SCOPED_TRACE(command[0]);
+    const CommandResult result = run(command);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("in use by another Tembrola"), std::string::npos) << result.err;
+    EXPECT_EQ(result.out, "");
+  }
+  EXPECT_EQ(fileBytes(folder.path() / "TEMBROL1.DTE"), before);
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "out.ics"));
+}
+
+TEST_F(Commands, BadInputSaysWhyAndLeavesTheCalendarsBytesAlone) {
+  prepare({{'1', "Work"}}, {makeEntries({{2026, 6, 1, 'T', "Meeting"}})});
+  const std::string head = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:x\r\n";
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* reason;
+  };
+  const std::vector<Case> cases{
+      {"empty", "", "empty"},
+      {"binary", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xd8", 18), "not UTF-8"},
+      {"no DTSTART",
+       head + "BEGIN:VEVENT\r\nUID:1\r\nDTSTART;VALUE=DATE:20260602\r\nSUMMARY:Fine\r\nEND:VEVENT\r\n"
+              "BEGIN:VEVENT\r\nUID:2\r\nSUMMARY:Lunch\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n",
+       "\"Lunch\" has no DTSTART"},
+      {"long SUMMARY",
+       head + "BEGIN:VEVENT\r\nUID:1\r\nDTSTART;VALUE=DATE:20260602\r\nSUMMARY:" + std::string(10000, 'y') +
+           "\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n",
+       "10000 characters"},
+  };
+  const std::string before = fileBytes(folder.path() / "TEMBROL1.DTE");
+  for (const Case& bad : cases) {
+    SCOPED_TRACE(bad.name);
+    const CommandResult result = run({"import", "1", writeFile("bad.ics", bad.bytes)});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find(bad.reason), std::string::npos) << result.err;
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(fileBytes(folder.path() / "TEMBROL1.DTE"), before);
+  }
+  const CommandResult missing = run({"import", "1", (folder.path() / "nothing.ics").string()});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.err.find("cannot read"), std::string::npos) << missing.err;
+}
+
+TEST_F(Commands, WrongUsageGivesTheUsageAndStatusTwo) {
+  prepare({{'1', "Work"}}, {{}});
+  for (const std::vector<std::string>& command :
+       {std::vector<std::string>{"export", "Play"}, {"export", "4"}, {"export"}, {"import", "1"},
+        {"agenda", "--weeks", "2"}, {"agenda", "--days", "soon"}, {"agenda", "Nope"}, {"frobnicate"}, {"list", "x"}}) {
+    SCOPED_TRACE(command[0] + (command.size() > 1 ? " " + command[1] : ""));
+    const CommandResult result = run(command);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_NE(result.err.find("usage: tembrola"), std::string::npos) << result.err;
+    EXPECT_EQ(result.out, "");
+  }
+  const CommandResult unknownOption = runCommand(programPath(), {"--colour"});
+  EXPECT_EQ(unknownOption.status, 2);
+  EXPECT_NE(unknownOption.err.find("usage: tembrola"), std::string::npos);
+}
+
+TEST_F(Commands, AFolderWithoutDirectoryHasNoCalendarsAndGetsNone) {
+  const CommandResult list = run({"list"});
+  EXPECT_EQ(list.status, 0);
+  EXPECT_NE(list.err.find("no calendars here"), std::string::npos) << list.err;
+  const CommandResult exported = run({"export", "1"});
+  EXPECT_EQ(exported.status, 1);
+  EXPECT_NE(exported.err.find("no calendars here"), std::string::npos) << exported.err;
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "TEMBROLA.DIR"));
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "TEMBROLA.LCK"));
+}
+
+// Today's date as the program reads it (local time).
+std::chrono::year_month_day localToday(int plusDays = 0) {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  ::localtime_r(&now, &local);
+  const auto today = std::chrono::sys_days{std::chrono::year{local.tm_year + 1900} /
+                                           static_cast<unsigned>(local.tm_mon + 1) / static_cast<unsigned>(local.tm_mday)};
+  return std::chrono::year_month_day{today + std::chrono::days{plusDays}};
+}
+
+EntrySpec specOn(int plusDays, char status, const std::string& text) {
+  const auto date = localToday(plusDays);
+  return {static_cast<int>(date.year()), static_cast<int>(static_cast<unsigned>(date.month())),
+          static_cast<int>(static_cast<unsigned>(date.day())), status, text};
+}
+
+std::string agendaLine(int plusDays, char status, const std::string& title, const std::string& text) {
+  const EntrySpec spec = specOn(plusDays, status, text);
+  static const char* const names[] = {"Sun", "Mon", "Tue", "Wed", "Thr", "Fri", "Sat"};
+  char date[16];
+  std::snprintf(date, sizeof date, "%04d-%02d-%02d", spec.year, spec.month, spec.day);
+  return std::string(date) + " " + names[shell::gregorianWeekday(spec.year, spec.month, spec.day)] + " " + status +
+         "  " + title + "  " + text + "\n";
+}
+
+TEST_F(Commands, AgendaListsTheComingDaysOfAllOrTheNamedCalendarsInDateOrder) {
+  prepare({{'1', "Work"}, {'2', "Home"}},
+          {makeEntries({specOn(-1, 'T', "Yesterday"), specOn(0, 'T', "Standup"), specOn(3, 'W', "Review"),
+                        specOn(8, 'T', "Too far")}),
+           makeEntries({specOn(0, 'P', "Birthday"), specOn(2, 'T', "Plumber")})});
+  const CommandResult week = run({"agenda"});
+  EXPECT_EQ(week.status, 0) << week.err;
+  EXPECT_EQ(week.out, agendaLine(0, 'T', "Work", "Standup") + agendaLine(0, 'P', "Home", "Birthday") +
+                          agendaLine(2, 'T', "Home", "Plumber") + agendaLine(3, 'W', "Work", "Review"));
+
+  const CommandResult today = run({"agenda", "--days", "0", "home"});
+  EXPECT_EQ(today.status, 0) << today.err;
+  EXPECT_EQ(today.out, agendaLine(0, 'P', "Home", "Birthday"));
+
+  const CommandResult longer = run({"agenda", "--days=8", "1"});
+  EXPECT_EQ(longer.out, agendaLine(0, 'T', "Work", "Standup") + agendaLine(3, 'W', "Work", "Review") +
+                            agendaLine(8, 'T', "Work", "Too far"));
+}
+
+}  // namespace
+}  // namespace tembrola::testing
