@@ -6,6 +6,7 @@
 #include "exchange/event_text.h"
 #include "platform/cp437.h"
 #include "shell/app.h"
+#include "tables/table_file.h"
 
 namespace tembrola::cli {
 
