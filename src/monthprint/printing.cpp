@@ -8,6 +8,7 @@
 #include "monthprint/day_entries.h"
 #include "monthprint/overflow_dialog.h"
 #include "monthprint/print_page.h"
+#include "monthprint/printer_wait.h"
 #include "monthprint/small_calendar.h"
 #include "platform/colour.h"
 #include "shell/dates.h"
@@ -31,8 +32,10 @@ class RunEnd {
   ~RunEnd() {
     try {
       app_.io.printer.endRun();
+      waitForPrinterCommand(app_);
     } catch (...) {
       // Closing the destination cannot be retried from here; the next run opens it again.
+      // An end signal met in the wait is met again at the next key wait.
     }
     app_.io.screen.setWholeScreen();
   }

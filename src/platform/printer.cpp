@@ -19,6 +19,8 @@ constexpr char kCarriageReturn = '\r';
 constexpr char kLineFeedChar = '\n';
 constexpr char kBackspaceChar = '\b';
 constexpr unsigned char kFirstPrintable = 32;
+constexpr std::chrono::milliseconds kCommandPollInterval{20};
+constexpr std::chrono::milliseconds kCommandGraceTime{1000};  // after SIGTERM, before SIGKILL
 }  // namespace
 
 std::string printerDestination(const std::filesystem::path& dataFolder) {
@@ -32,6 +34,8 @@ DestinationPrinter::DestinationPrinter(std::string destination, std::chrono::mil
 DestinationPrinter::~DestinationPrinter() {
   try {
     endRun();
+    // A command still printing is left to finish on its own, never killed or waited for.
+    awaitCommand(std::chrono::milliseconds(0));
   } catch (...) {
   }
 }
@@ -51,6 +55,7 @@ void DestinationPrinter::open() {
       throw DeviceError(kDeviceUnavailable, "printer command: " + std::string(std::strerror(errno)));
     }
     if (pid == 0) {
+      ::setpgid(0, 0);  // a group of its own, so stopping it stops what the shell started
       std::signal(SIGPIPE, SIG_DFL);  // the command gets the usual behaviour back
       ::dup2(fds[0], STDIN_FILENO);
       const int devnull = ::open("/dev/null", O_WRONLY);
@@ -107,12 +112,36 @@ bool DestinationPrinter::waitForRoom() {
 void DestinationPrinter::endRun() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
-  if (child_ > 0) {
+  awaitCommand(std::chrono::milliseconds(0));  // a command that is done already is reaped
+}
+
+bool DestinationPrinter::awaitCommand(std::chrono::milliseconds timeout) {
+  using namespace std::chrono;
+  if (child_ <= 0) return true;
+  const auto deadline = steady_clock::now() + timeout;
+  for (;;) {
     int status = 0;
-    while (::waitpid(child_, &status, 0) < 0 && errno == EINTR) {
+    const pid_t done = ::waitpid(child_, &status, WNOHANG);
+    if (done == child_ || (done < 0 && errno != EINTR)) {
+      child_ = -1;
+      return true;
     }
+    const auto left = duration_cast<milliseconds>(deadline - steady_clock::now());
+    if (left.count() <= 0) return false;
+    // A child's end cannot be polled for without a descriptor; short naps keep this wait
+    // cheap and it lasts only while the user watches it.
+    const auto nap = std::min(left, kCommandPollInterval);
+    ::usleep(static_cast<useconds_t>(duration_cast<microseconds>(nap).count()));
   }
-  child_ = -1;
+}
+
+void DestinationPrinter::stopCommand() {
+  if (child_ <= 0) return;
+  ::kill(-child_, SIGTERM);
+  if (!awaitCommand(kCommandGraceTime)) {
+    ::kill(-child_, SIGKILL);
+    awaitCommand(kCommandGraceTime);
+  }
 }
 
 void PrinterOutput::printLine(std::string_view text) {

@@ -21,6 +21,13 @@ class PrinterPort {
   virtual void write(std::string_view bytes) = 0;
   // Ends a print run: the destination is closed (a pipe's command then finishes).
   virtual void endRun() = 0;
+
+  // After endRun: true while the command of a piped run still works on what it was sent.
+  virtual bool commandRunning() { return false; }
+  // Waits up to `timeout` for that command to end; true once it has ended.
+  virtual bool awaitCommand(std::chrono::milliseconds /*timeout*/) { return true; }
+  // Stops that command: asked to end, then killed if it lingers.
+  virtual void stopCommand() {}
 };
 
 // The destination named by TEMBROLA_PRINTER, or LPT1.PRN in the data folder.
@@ -35,7 +42,11 @@ class DestinationPrinter : public PrinterPort {
   DestinationPrinter& operator=(const DestinationPrinter&) = delete;
 
   void write(std::string_view bytes) override;
+  // Closes the destination without waiting for a command to finish its work.
   void endRun() override;
+  bool commandRunning() override { return child_ > 0; }
+  bool awaitCommand(std::chrono::milliseconds timeout) override;
+  void stopCommand() override;
 
  private:
   void open();
@@ -59,6 +70,7 @@ class PrinterOutput {
   // Sends text and then CR LF. A failed line can be sent again whole.
   void printLine(std::string_view text);
   void endRun() { port_.endRun(); position_ = 0; }
+  PrinterPort& port() { return port_; }
 
  private:
   PrinterPort& port_;

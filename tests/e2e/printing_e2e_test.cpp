@@ -69,5 +69,20 @@ TEST_F(PrintingInTerminal, APrinterThatCannotBeOpenedIsReportedAndHaltReturnsToT
   leaveCalendarAndExit();  // back at the command loop, where Esc opens the leave box
 }
 
+TEST_F(PrintingInTerminal, APrinterCommandThatNeverEndsIsWaitedForUntilEsc) {
+  prepareCalendars({{'1', "Household"}}, {{{1991, 6, 20, 'T', "Dentist"}}});
+  start("1991-06-15", {{"TEMBROLA_PRINTER", "|tail -f /dev/null"}});
+  waitFor("1-Household");
+  keys({"1"});
+  waitFor("Dentist");
+  keys({"F3"});
+  waitFor("# Months:");
+  keys({"Enter"});
+  waitFor("Waiting for the printer command - Esc stops it");
+  keys({"Escape"});
+  waitFor("Entries: 1");
+  leaveCalendarAndExit();  // the keys are read again: the program did not hang
+}
+
 }  // namespace
 }  // namespace tembrola::testing

@@ -143,11 +143,27 @@ TEST_F(PrinterDestination, ACommandGetsEachRunThroughAPipe) {
   DestinationPrinter printer("|cat >> '" + file.string() + "'");
   printer.write("first ");
   printer.write("run");
-  printer.endRun();  // waits for the command
+  printer.endRun();
+  ASSERT_TRUE(printer.awaitCommand(std::chrono::seconds(10)));
+  EXPECT_FALSE(printer.commandRunning());
   EXPECT_EQ(testing::fileBytes(file), "first run");
   printer.write(" second");
   printer.endRun();
+  ASSERT_TRUE(printer.awaitCommand(std::chrono::seconds(10)));
   EXPECT_EQ(testing::fileBytes(file), "first run second");
+}
+
+TEST_F(PrinterDestination, ACommandThatNeverEndsIsNotWaitedForAndCanBeStopped) {
+  // The shell's child keeps the group busy too: stopping must reach it as well.
+  const fs::path marker = folder / "still-there";
+  DestinationPrinter printer("|sleep 30; touch '" + marker.string() + "'");
+  printer.write("page");
+  printer.endRun();  // returns although the command goes on
+  EXPECT_TRUE(printer.commandRunning());
+  EXPECT_FALSE(printer.awaitCommand(std::chrono::milliseconds(50)));
+  printer.stopCommand();
+  EXPECT_FALSE(printer.commandRunning());
+  EXPECT_FALSE(fs::exists(marker)) << "the command was stopped, not let finish";
 }
 
 TEST_F(PrinterDestination, ADestinationThatCannotBeOpenedGives68) {
