@@ -1,37 +1,28 @@
-// Printing month calendars: one page per month, each composed completely in memory (with
-// an overflow dialog for every day whose entries do not fit) before its first byte goes to
-// the printer. The banner page is the backdrop while printing, with "PRINTING" blinking on
-// row 24.
+// Printing month calendars from the screens: one page per month, each composed completely
+// in memory (with an overflow dialog for every day whose entries do not fit) before it goes
+// to the printer destination: the printer's bytes, or the pages of a PDF document when the
+// destination's name ends in ".pdf". The banner page is the backdrop while printing, with
+// "PRINTING" blinking on row 24.
 //
 // Esc stops a run at any keyboard check (after each day, after each small calendar and
-// after each grid line sent): the month being composed is not printed, a page being sent
-// stays unfinished. "H" in an overflow dialog stops it too, with nothing of that month
-// sent. Printer failures go to the error handler, whose "H" abandons the run by throwing
-// shell::HaltRequested. In every case the print run is ended on the printer and the text
-// window is the whole screen again afterwards.
+// after each grid line): the month being composed is not printed, a page being sent to the
+// printer stays unfinished (a PDF keeps only the months finished before). "H" in an
+// overflow dialog stops it too, with nothing of that month sent. Printer failures go to the
+// error handler, whose "H" abandons the run by throwing shell::HaltRequested. In every case
+// the print run is ended on the printer and the text window is the whole screen again
+// afterwards.
 //
 // REQUIRES: the open calendar in table 1, the text window of rows 4 to 24 on the work page.
 #pragma once
 
-#include "monthprint/cell_grid.h"
+#include "monthprint/print_run.h"
 #include "shell/app.h"
 
 namespace tembrola::monthprint {
 
-struct PrintRequest {
-  int month;   // 1..12
-  int year;    // the print dialog admits 1980..2100
-  int months;  // 0 prints nothing
-};
-
-enum class MonthResult { kGoOn, kStop };
-
 // Prints the requested months one after another, December followed by January of the
 // next year, until the last one or a stop.
 void printMonths(shell::App& app, const PrintRequest& request);
-
-// Composes one month in `grid` and sends its page. REQUIRES: month 1..12.
-MonthResult printOneMonth(shell::App& app, CellGrid& grid, int year, int month);
 
 // Clears the text window, copies the banner page onto the work page and writes "PRINTING"
 // in blinking yellow at row 24, column 1.

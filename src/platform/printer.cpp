@@ -144,9 +144,7 @@ void DestinationPrinter::stopCommand() {
   }
 }
 
-void PrinterOutput::printLine(std::string_view text) {
-  std::string bytes;
-  bytes.reserve(text.size() + 4);
+void PrinterOutput::appendLine(std::string& bytes, std::string_view text) const {
   int position = position_;
   for (char c : text) {
     bytes.push_back(c);
@@ -164,8 +162,22 @@ void PrinterOutput::printLine(std::string_view text) {
   }
   bytes.push_back(kCarriageReturn);
   bytes.push_back(kLineFeedChar);
+}
+
+void PrinterOutput::printLine(std::string_view text) {
+  std::string bytes;
+  bytes.reserve(text.size() + 4);
+  appendLine(bytes, text);
   port_.write(bytes);
   position_ = 0;
+}
+
+void PrinterOutput::collectLine(std::string_view text) { appendLine(collected_, text); }
+
+void PrinterOutput::sendCollected() {
+  if (collected_.empty()) return;
+  port_.write(collected_);
+  collected_.clear();
 }
 
 }  // namespace tembrola::platform

@@ -28,6 +28,8 @@ class PrinterPort {
   virtual bool awaitCommand(std::chrono::milliseconds /*timeout*/) { return true; }
   // Stops that command: asked to end, then killed if it lingers.
   virtual void stopCommand() {}
+  // The destination as named (a path or "|command"); empty for a port without a name.
+  virtual std::string destinationName() const { return {}; }
 };
 
 // The destination named by TEMBROLA_PRINTER, or LPT1.PRN in the data folder.
@@ -47,6 +49,7 @@ class DestinationPrinter : public PrinterPort {
   bool commandRunning() override { return child_ > 0; }
   bool awaitCommand(std::chrono::milliseconds timeout) override;
   void stopCommand() override;
+  std::string destinationName() const override { return destination_; }
 
  private:
   void open();
@@ -69,13 +72,28 @@ class PrinterOutput {
 
   // Sends text and then CR LF. A failed line can be sent again whole.
   void printLine(std::string_view text);
-  void endRun() { port_.endRun(); position_ = 0; }
   PrinterPort& port() { return port_; }
+  // Adds text and CR LF to the bytes kept for the next sendCollected(), so that a whole
+  // page goes out in one write.
+  void collectLine(std::string_view text);
+  // Sends the collected bytes in one write; after a failure they stay collected, to be
+  // sent again whole.
+  void sendCollected();
+  // Ends the run; bytes collected but not sent are dropped.
+  void endRun() {
+    collected_.clear();
+    port_.endRun();
+    position_ = 0;
+  }
+  std::string destinationName() const { return port_.destinationName(); }
 
  private:
+  // Appends text with the line ends the output layer adds, counting from position_.
+  void appendLine(std::string& bytes, std::string_view text) const;
   PrinterPort& port_;
   int width_;
   int position_ = 0;  // printable characters since the last line end
+  std::string collected_;
 };
 
 }  // namespace tembrola::platform
