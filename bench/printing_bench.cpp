@@ -2,6 +2,9 @@
 // entries (every sixth day, one- and two-line texts in turn), composed and sent line by
 // line to a printer that keeps only a byte count. One month alone is timed as well.
 // Target: the 99 months in under 50 ms.
+//
+// Into a PDF: 12 months of the calendar with its 500 entries all in those months, as a document written to a temporary folder
+// (composed, drawn by cairo, embedded font, replaced whole). Target: under 100 ms.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -10,6 +13,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "monthprint/page_destination.h"
 #include "monthprint/printing.h"
 #include "platform/devices.h"
 #include "platform/headless.h"
@@ -36,6 +40,8 @@ constexpr int kMonths = 99;
 // A printer that takes every byte and keeps only their number.
 class CountingPrinter : public platform::PrinterPort {
  public:
+  std::string name;  // the destination's name, when a PDF is wanted
+  std::string destinationName() const override { return name; }
   void write(std::string_view bytes) override { count_ += bytes.size(); }
   void endRun() override {}
   std::size_t count() const { return count_; }
@@ -70,9 +76,14 @@ class DataFolder {
   std::filesystem::path path_;
 };
 
+// How the 500 entries are spread: one every sixth day (99 months), or all within 1992, two
+// on every third day and one on the others.
+enum class Spread { kEverySixthDay, kWithinAYear };
+constexpr int kEntriesPerDoubleDay = 3;
+
 // The program state with the full calendar open as table 1.
 struct PrintingSetup {
-  PrintingSetup() {
+  explicit PrintingSetup(Spread spread = Spread::kEverySixthDay) {
     const std::string name = shell::App::padded("TEMBROL1.DTE", shell::kFileNameWidth);
     if (engine.load(shell::kCalendarTable, name) != 0) throw std::runtime_error("cannot load the calendar");
     int year = kFirstYear, month = 1, day = 1;
@@ -83,7 +94,8 @@ struct PrintingSetup {
       entry.setStatus("T");
       entry.setEventText(n % 2 ? "Dentist 9:30" : "Team lunch at the Riverside Cafe");
       engine.writeSlot(shell::kCalendarTable, n, entry.whole());
-      for (int step = 0; step < kDaysBetweenEntries; ++step)
+      const int steps = spread == Spread::kEverySixthDay ? kDaysBetweenEntries : (n % kEntriesPerDoubleDay ? 1 : 0);
+      for (int step = 0; step < steps; ++step)
         if (++day > shell::monthLength(year, month)) {
           day = 1;
           if (++month > shell::kMonthsPerYear) {
@@ -126,5 +138,17 @@ void BM_PrintOneMonth(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(setup.printer.count()));
 }
 BENCHMARK(BM_PrintOneMonth)->Unit(benchmark::kMicrosecond);
+
+void BM_Print12MonthsOfAFullCalendarIntoAPdf(benchmark::State& state) {
+  PrintingSetup setup(Spread::kWithinAYear);
+  const std::filesystem::path pdf = setup.folder.path() / "calendar.pdf";
+  setup.printer.name = pdf.string();
+  for (auto _ : state) {
+    tembrola::monthprint::printMonths(setup.app, {1, kFirstYear, 12});
+  }
+  if (!std::filesystem::exists(pdf)) state.SkipWithError("no PDF was written");
+  state.counters["pdf_bytes"] = static_cast<double>(std::filesystem::file_size(pdf));
+}
+BENCHMARK(BM_Print12MonthsOfAFullCalendarIntoAPdf)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
 
 }  // namespace

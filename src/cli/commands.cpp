@@ -60,6 +60,8 @@ std::string helpText() {
       "  TEMBROLA.LCK   the lock that keeps a second copy or a command out\n"
       "Printing goes to LPT1.PRN in the folder, or to what TEMBROLA_PRINTER names:\n"
       "a file or device path, or |command to pipe each print run into a command.\n"
+      "A name ending in .pdf gets each print run as a PDF document, one landscape page\n"
+      "per month, on A4 paper, or US Letter when TEMBROLA_PAPER=letter.\n"
       "See tembrola(1).\n";
   return text;
 }

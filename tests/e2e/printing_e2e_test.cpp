@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "e2e_support.h"
+#include "monthprint/pdf_reader.h"
 
 namespace tembrola::testing {
 namespace {
@@ -82,6 +83,36 @@ TEST_F(PrintingInTerminal, APrinterCommandThatNeverEndsIsWaitedForUntilEsc) {
   keys({"Escape"});
   waitFor("Entries: 1");
   leaveCalendarAndExit();  // the keys are read again: the program did not hang
+}
+
+TEST_F(PrintingInTerminal, ANamedPdfGetsOneLandscapePagePerMonth) {
+  if (!popplerToolsPresent()) GTEST_SKIP() << "pdftotext or pdfinfo missing (poppler-utils)";
+  prepareCalendars({{'1', "Household"}}, {{{1991, 6, 20, 'T', "Dentist"}, {1991, 7, 4, 'P', "Independence Day"}}});
+  const auto pdf = folder.path() / "Calendar.PDF";
+  start("1991-06-15", {{"TEMBROLA_PRINTER", pdf.string()}, {"TEMBROLA_PAPER", "letter"}});
+  waitFor("1-Household");
+  keys({"1"});
+  waitFor("Dentist");
+  keys({"F3"});
+  waitFor("# Months:");
+  keys({"Tab", "Tab"});  // June 1991, two months
+  type("02");
+  keys({"Enter"});
+  waitFor("Entries: 2");
+  leaveCalendarAndExit();
+
+  EXPECT_EQ(pdfInfoField(pdf, "Pages"), "2");
+  const PageSize size = pdfPageSize(pdf);
+  EXPECT_NEAR(size.width, 792, 0.1);
+  EXPECT_NEAR(size.height, 612, 0.1);
+  const std::string june = pdfPageText(pdf, 1);
+  const std::string july = pdfPageText(pdf, 2);
+  EXPECT_NE(june.find("**** June, 1991 ****"), std::string::npos) << june;
+  EXPECT_NE(june.find("■ Dentist"), std::string::npos) << june;
+  EXPECT_NE(june.find("Household"), std::string::npos) << june;
+  EXPECT_NE(july.find("■ Independence Day"), std::string::npos) << july;
+  EXPECT_NE(july.find("06-15-1991"), std::string::npos) << july;
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "LPT1.PRN"));
 }
 
 }  // namespace
