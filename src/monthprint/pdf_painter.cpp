@@ -17,15 +17,25 @@ struct FaceMeasures {
 };
 
 FaceMeasures measuresOf(cairo_font_face_t* face) {
-  cairo_matrix_t unit;
-  cairo_matrix_init_identity(&unit);
+  // Measured large and without hinted metrics, which would round the advances to whole
+  // units, then brought back to one point.
+  constexpr double kMeasuringSize = 1000;
+  cairo_matrix_t size;
+  cairo_matrix_init_scale(&size, kMeasuringSize, kMeasuringSize);
+  cairo_matrix_t device;
+  cairo_matrix_init_identity(&device);
   cairo_font_options_t* options = cairo_font_options_create();
-  cairo_scaled_font_t* font = cairo_scaled_font_create(face, &unit, &unit, options);
+  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+  cairo_scaled_font_t* font = cairo_scaled_font_create(face, &size, &device, options);
   cairo_font_extents_t extents{};
   cairo_scaled_font_extents(font, &extents);
+  // Every character of the face has this advance (the maximum that the font reports
+  // counts a few wide glyphs that code page 437 does not use).
+  cairo_text_extents_t character{};
+  cairo_scaled_font_text_extents(font, "0", &character);
   cairo_scaled_font_destroy(font);
   cairo_font_options_destroy(options);
-  return {extents.max_x_advance, extents.ascent};
+  return {character.x_advance / kMeasuringSize, extents.ascent / kMeasuringSize};
 }
 
 std::string_view withoutTrailingBlanks(std::string_view text) {
