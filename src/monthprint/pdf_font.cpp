@@ -3,7 +3,6 @@
 #include <cairo-ft.h>
 #include <fontconfig/fontconfig.h>
 
-#include <cstring>
 #include <filesystem>
 
 #include "platform/cp437.h"
