@@ -218,6 +218,7 @@ TEST_F(PrinterDestination, ASignalWhileWaitingForASlowPrinterIsNoFailure) {
   DestinationPrinter printer("|sleep 0.3; cat > '" + file.string() + "'");
   EXPECT_EQ(errorNumberOf([&] { printer.write(aLot); }), 0);
   printer.endRun();
+  ASSERT_TRUE(printer.awaitCommand(std::chrono::seconds(10)));
   ::sigaction(SIGALRM, &before, nullptr);
   EXPECT_EQ(fs::file_size(file), aLot.size());
 }
