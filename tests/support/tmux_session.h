@@ -130,6 +130,8 @@ class TmuxSession {
     if (status.empty() || status.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
     return std::stoi(status);
   }
+  // Closes the session as closing its terminal window would: the program in it is hung up.
+  void killSession() const { tmux({"kill-session", "-t", kTarget}); }
   void resize(int columns, int rows) const {
     tmux({"resize-window", "-t", kTarget, "-x", std::to_string(columns), "-y", std::to_string(rows)});
   }
