@@ -33,7 +33,7 @@ std::unique_ptr<DataFolder> DataFolder::open(const std::filesystem::path& folder
   auto lock = platform::FolderLock::acquire(folder, problem);
   if (!lock) return nullptr;
   tables::removeLeftoverSaves(folder);  // copies of saves that a kill cut short
-  std::unique_ptr<DataFolder> opened(new DataFolder(folder, std::move(*lock)));
+  auto opened = std::make_unique<DataFolder>(Opening{}, folder, std::move(*lock));
   if (!std::filesystem::exists(folder / directory::kDirectoryFileName, error)) return opened;
 
   const std::string name = shell::App::padded(directory::kDirectoryFileName, shell::kFileNameWidth);

@@ -42,8 +42,16 @@ class DataFolder {
   tables::TableEngine& tables() { return engine_; }
 
  private:
-  DataFolder(std::filesystem::path path, platform::FolderLock lock)
+  // Only open() makes one: it holds the lock before anything is read.
+  struct Opening {
+    explicit Opening() = default;
+  };
+
+ public:
+  DataFolder(Opening, std::filesystem::path path, platform::FolderLock lock)
       : path_(std::move(path)), lock_(std::move(lock)), engine_(path_) {}
+
+ private:
 
   std::filesystem::path path_;
   platform::FolderLock lock_;
