@@ -14,6 +14,7 @@
 #include "cli/command_line.h"
 #include "cli/commands.h"
 #include "directory/directory_prompt.h"
+#include "directory/directory_records.h"
 #include "directory/directory_screen.h"
 #include "directory/first_run.h"
 #include "platform/clock.h"
@@ -144,7 +145,8 @@ int main(int argc, char** argv) {
     std::cerr << "tembrola: " << problem << "\n";
     return shell::kStatusError;
   }
-  tables::removeLeftoverSaves(*folder);  // copies of saves that a kill cut short
+  // Copies of saves that a kill cut short.
+  tables::removeLeftoverSaves(*folder, directory::tableFileNames());
   if (!directory::ensureDirectoryFile(*folder, problem)) {
     std::cerr << "tembrola: " << problem << "\n";
     return shell::kStatusError;

@@ -32,7 +32,8 @@ std::unique_ptr<DataFolder> DataFolder::open(const std::filesystem::path& folder
   }
   auto lock = platform::FolderLock::acquire(folder, problem);
   if (!lock) return nullptr;
-  tables::removeLeftoverSaves(folder);  // copies of saves that a kill cut short
+  // Copies of saves that a kill cut short.
+  tables::removeLeftoverSaves(folder, directory::tableFileNames());
   auto opened = std::make_unique<DataFolder>(Opening{}, folder, std::move(*lock));
   if (!std::filesystem::exists(folder / directory::kDirectoryFileName, error)) return opened;
 

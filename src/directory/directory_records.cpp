@@ -1,11 +1,22 @@
 #include "directory/directory_records.h"
 
 #include "shell/app.h"
+#include "tables/table_file.h"
 
 namespace tembrola::directory {
 
 std::string calendarFileName(char calendarDigit) {
   return shell::App::padded(std::string("TEMBROL") + calendarDigit + ".DTE", shell::kFileNameWidth);
+}
+
+std::vector<std::string> tableFileNames() {
+  std::vector<std::string> names{kDirectoryFileName, tables::kNewTableFileName};
+  for (char digit = '1'; digit <= '0' + shell::kMaxCalendars; ++digit) {
+    std::string name = calendarFileName(digit);
+    name.erase(name.find(' '));
+    names.push_back(name);
+  }
+  return names;
 }
 
 std::string printerCodesOf(std::string_view settings) {

@@ -12,6 +12,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tembrola::directory {
 
@@ -35,6 +36,10 @@ inline constexpr const char* kDirectoryFileName = "TEMBROLA.DIR";
 
 // "TEMBROL" + calendar digit + ".DTE", blank-padded to 15.
 std::string calendarFileName(char calendarDigit);
+
+// The names of every table file the program keeps in a data folder: the directory, the
+// nine calendar files and the scratch name of a calendar being made.
+std::vector<std::string> tableFileNames();
 
 // A blank directory record of 30 characters.
 inline std::string blankRecord() { return std::string(directory_layout::kRecordLength, ' '); }

@@ -146,29 +146,32 @@ int fileLength(int fd, off_t& length) {
   return 0;
 }
 
-// Creates the temporary file beside `file`, with the old file's permissions.
-int createReplacement(const std::filesystem::path& file, int oldFd, TemporaryFile& temp,
-                      Descriptor& fd) {
+// Creates an empty temporary file beside `file` under a name no other file has.
+int createTemporaryBeside(const std::filesystem::path& file, TemporaryFile& temp, Descriptor& fd) {
   std::string pattern =
       (file.parent_path() / ("." + file.filename().string() + kSavingInfix + "XXXXXX")).string();
   fd = Descriptor(::mkstemp(pattern.data()));
   if (!fd.isOpen()) return kSaveOpenFailed + errno;
   temp.adopt(pattern);
+  return 0;
+}
+
+// Creates the temporary file beside `file`, with the old file's permissions.
+int createReplacement(const std::filesystem::path& file, int oldFd, TemporaryFile& temp,
+                      Descriptor& fd) {
+  if (int code = createTemporaryBeside(file, temp, fd); code != 0) return code;
   struct stat st {};
   if (::fstat(oldFd, &st) == 0) ::fchmod(fd.get(), st.st_mode & 07777);
   return 0;
 }
 
-bool isLeftoverSave(const std::string& name) {
-  // "." + a table file's name + ".saving." + six characters of mkstemp
+// "." + one of the table files' names + ".saving." + the six characters mkstemp chose.
+bool isLeftoverSave(const std::string& name, std::span<const std::string> tableNames) {
   constexpr std::size_t kUniqueLength = 6;
   const std::size_t infix = name.find(kSavingInfix);
-  if (name.size() < 2 || name[0] != '.' || infix == std::string::npos) return false;
+  if (name.empty() || name[0] != '.' || infix == std::string::npos) return false;
   if (name.size() != infix + std::string_view(kSavingInfix).size() + kUniqueLength) return false;
-  const std::string table = name.substr(1, infix - 1);
-  if (table == "TEMBROLA.DIR" || table == kNewTableFileName) return true;
-  return table.size() == 12 && table.starts_with("TEMBROL") && table[7] >= '1' && table[7] <= '9' &&
-         table.ends_with(".DTE");
+  return std::find(tableNames.begin(), tableNames.end(), name.substr(1, infix - 1)) != tableNames.end();
 }
 
 // Writes all bytes through the write call; 0 or an errno value.
@@ -367,12 +370,9 @@ int writeNewTableFile(const std::filesystem::path& file, std::span<const std::ui
   FileHeader header{};
   setHeaderFor(header, clean);
 
-  std::string pattern =
-      (file.parent_path() / ("." + file.filename().string() + kSavingInfix + "XXXXXX")).string();
   TemporaryFile temp;
-  Descriptor out(::mkstemp(pattern.data()));
-  if (!out.isOpen()) return kSaveOpenFailed + errno;
-  temp.adopt(pattern);
+  Descriptor out;
+  if (int code = createTemporaryBeside(file, temp, out); code != 0) return code;
   ::fchmod(out.get(), kNewFileMode);
   if (int code = writeFileHeader(calls, out.get(), header); code != 0) return code;
   if (int code = writeImage(calls, out.get(), clean); code != 0) return code;
@@ -389,12 +389,12 @@ int writeNewTableFile(const std::filesystem::path& file, std::span<const std::ui
   return 0;
 }
 
-int removeLeftoverSaves(const std::filesystem::path& directory) {
+int removeLeftoverSaves(const std::filesystem::path& directory, std::span<const std::string> tableNames) {
   int removed = 0;
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator(directory, ec)) {
     const std::string name = entry.path().filename().string();
-    if (isLeftoverSave(name) && ::unlink(entry.path().c_str()) == 0) ++removed;
+    if (isLeftoverSave(name, tableNames) && ::unlink(entry.path().c_str()) == 0) ++removed;
   }
   return removed;
 }

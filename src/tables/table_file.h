@@ -117,8 +117,8 @@ int writeNewTableFile(const std::filesystem::path& file, std::span<const std::ui
                       const FileCalls& calls = FileCalls::system());
 
 // Removes what saves killed part way left in the data folder: the temporary copies of the
-// program's own table files. Gives how many were removed. REQUIRES: the folder lock is
-// held, so no save of another run is in progress.
-int removeLeftoverSaves(const std::filesystem::path& directory);
+// table files named. Gives how many were removed. REQUIRES: the folder lock is held, so no
+// save of another run is in progress.
+int removeLeftoverSaves(const std::filesystem::path& directory, std::span<const std::string> tableNames);
 
 }  // namespace tembrola::tables

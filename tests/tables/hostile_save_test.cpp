@@ -232,7 +232,8 @@ TEST(LeftoverSaves, OnlyCopiesOfTheProgramsOwnFilesAreRemoved) {
                                       ".TEMBROL0.DTE.saving.abc123", "TEMBROL1.DTE", "TEMBROL1.DTE.saving.abc123"};
   for (const auto& name : leftovers) writeFile(dir / name, {1});
   for (const auto& name : kept) writeFile(dir / name, {2});
-  EXPECT_EQ(removeLeftoverSaves(dir.path()), 3);
+  const std::vector<std::string> tables{"TEMBROLA.DIR", "TEMPKEY.KEY", "TEMBROL1.DTE", "TEMBROL2.DTE"};
+  EXPECT_EQ(removeLeftoverSaves(dir.path(), tables), 3);
   std::vector<std::string> expected = kept, left = testing::filesIn(dir.path());
   std::sort(expected.begin(), expected.end());
   std::sort(left.begin(), left.end());
