@@ -1,13 +1,20 @@
 #include "monthprint/print_unattended.h"
 
+#include <chrono>
+#include <string>
+
 #include "monthprint/page_destination.h"
 #include "monthprint/pdf_pages.h"
 #include "monthprint/printer_pages.h"
+#include "platform/device_error.h"
 #include "platform/printer.h"
 
 namespace tembrola::monthprint {
 
 namespace {
+
+// How long one look at a printer command lasts; the looks go on until it ends.
+constexpr std::chrono::hours kCommandLook{1};
 
 // Goes on after every overflow, never stops, lets device errors through.
 class UnattendedControl : public PrintControl {
@@ -60,9 +67,19 @@ std::vector<PrintedDay> printUnattendedTo(tables::TableEngine& tables, const Una
   }
   platform::DestinationPrinter port(destination);
   platform::PrinterOutput output(port);
-  PrinterRun run(output);
-  PrinterPages pages(output);
-  return printUnattended(tables, job, pages);
+  std::vector<PrintedDay> overflowed;
+  {
+    PrinterRun run(output);
+    PrinterPages pages(output);
+    overflowed = printUnattended(tables, job, pages);
+  }
+  // Nobody watches this run: it is over only when the command has taken every page.
+  while (!port.awaitCommand(kCommandLook)) {
+  }
+  if (const int status = port.lastCommandStatus(); status != 0)
+    throw platform::DeviceError(platform::error_number::kDeviceFault,
+                                "the printer command ended with status " + std::to_string(status));
+  return overflowed;
 }
 
 }  // namespace tembrola::monthprint

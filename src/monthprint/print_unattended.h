@@ -31,7 +31,9 @@ std::vector<PrintedDay> printUnattended(tables::TableEngine& tables, const Unatt
 
 // To a destination named as TEMBROLA_PRINTER names one: a name ending in ".pdf" (any case)
 // becomes a PDF document on the paper given, replaced whole; anything else gets the
-// printer's bytes (a file or device appended to, "|command" piped into the command).
+// printer's bytes (a file or device appended to, "|command" piped into the command, which
+// is then waited for to the end, without a time limit; one that ends with a status other
+// than 0 is raised as a device error).
 std::vector<PrintedDay> printUnattendedTo(tables::TableEngine& tables, const UnattendedPrint& job,
                                           const std::string& destination, const Paper& paper = paperFromEnvironment());
 

@@ -21,6 +21,7 @@ constexpr char kBackspaceChar = '\b';
 constexpr unsigned char kFirstPrintable = 32;
 constexpr std::chrono::milliseconds kCommandPollInterval{20};
 constexpr std::chrono::milliseconds kCommandGraceTime{1000};  // after SIGTERM, before SIGKILL
+constexpr int kSignalStatusBase = 128;  // as a shell reports a command a signal ended
 }  // namespace
 
 std::string printerDestination(const std::filesystem::path& dataFolder) {
@@ -122,7 +123,13 @@ bool DestinationPrinter::awaitCommand(std::chrono::milliseconds timeout) {
   for (;;) {
     int status = 0;
     const pid_t done = ::waitpid(child_, &status, WNOHANG);
-    if (done == child_ || (done < 0 && errno != EINTR)) {
+    if (done == child_) {
+      lastCommandStatus_ = WIFEXITED(status) ? WEXITSTATUS(status) : kSignalStatusBase + WTERMSIG(status);
+      child_ = -1;
+      return true;
+    }
+    if (done < 0 && errno != EINTR) {  // reaped elsewhere: its end is not known here
+      lastCommandStatus_ = 0;
       child_ = -1;
       return true;
     }

@@ -50,6 +50,10 @@ class DestinationPrinter : public PrinterPort {
   bool awaitCommand(std::chrono::milliseconds timeout) override;
   void stopCommand() override;
   std::string destinationName() const override { return destination_; }
+  // The exit status of the last command that ended (128 + the signal's number for one a
+  // signal ended), so that a printer command that failed is not taken for a print; 0 when
+  // none has ended yet.
+  int lastCommandStatus() const { return lastCommandStatus_; }
 
  private:
   void open();
@@ -60,6 +64,7 @@ class DestinationPrinter : public PrinterPort {
   std::chrono::milliseconds writeTimeout_;
   int fd_ = -1;
   int child_ = -1;  // the command of a "|command" destination
+  int lastCommandStatus_ = 0;
 };
 
 // The output layer: print positions advance on characters from code 32 up; a carriage

@@ -153,6 +153,24 @@ TEST_F(PrinterDestination, ACommandGetsEachRunThroughAPipe) {
   EXPECT_EQ(testing::fileBytes(file), "first run second");
 }
 
+TEST_F(PrinterDestination, TheEndOfEachCommandIsKeptSoThatAFailedPrintIsKnown) {
+  DestinationPrinter printer("|cat > /dev/null; exit 3");
+  EXPECT_EQ(printer.lastCommandStatus(), 0);
+  printer.write("page");
+  printer.endRun();
+  ASSERT_TRUE(printer.awaitCommand(std::chrono::seconds(10)));
+  EXPECT_EQ(printer.lastCommandStatus(), 3);
+
+  printer.stopCommand();  // nothing running: the status stays
+  EXPECT_EQ(printer.lastCommandStatus(), 3);
+
+  DestinationPrinter killed("|cat > /dev/null; kill -TERM $$");
+  killed.write("page");
+  killed.endRun();
+  ASSERT_TRUE(killed.awaitCommand(std::chrono::seconds(10)));
+  EXPECT_EQ(killed.lastCommandStatus(), 128 + SIGTERM);
+}
+
 TEST_F(PrinterDestination, ACommandThatNeverEndsIsNotWaitedForAndCanBeStopped) {
   // The shell's child keeps the group busy too: stopping must reach it as well.
   const fs::path marker = folder / "still-there";
