@@ -1,6 +1,6 @@
 // tembrola: a calendar manager for the terminal. Without a command it runs the full-screen
 // program in the data folder (the current folder, or -d DIR); the commands without screens
-// (list, agenda, export, import) work on the same folder and files.
+// (list, agenda, export, import, print) work on the same folder and files.
 #include <cstdio>
 #include <ctime>
 #include <exception>

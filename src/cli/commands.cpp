@@ -14,6 +14,8 @@ constexpr std::array kCommands{
             runExport},
     Command{"import", "CAL FILE", "the events of an iCalendar file (\"-\": standard input) into the calendar",
             runImport},
+    Command{"print", "CAL [--from MM/YYYY] [--months N] [FILE]",
+            "months of the calendar (default: this one) printed to FILE or the printer", runPrint},
 };
 
 constexpr std::string_view kProgram = "tembrola [-d DIR]";
@@ -62,6 +64,9 @@ std::string helpText() {
       "a file or device path, or |command to pipe each print run into a command.\n"
       "A name ending in .pdf gets each print run as a PDF document, one landscape page\n"
       "per month, on A4 paper, or US Letter when TEMBROLA_PAPER=letter.\n"
+      "print writes to FILE in the same way (a .pdf name: a PDF; any other: the printer's\n"
+      "bytes appended); days with more entries than fit are marked <OVERFLOW> and named\n"
+      "on standard error.\n"
       "See tembrola(1).\n";
   return text;
 }

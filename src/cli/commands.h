@@ -25,6 +25,7 @@ int runList(CommandContext& context, const Arguments& arguments);
 int runAgenda(CommandContext& context, const Arguments& arguments);
 int runExport(CommandContext& context, const Arguments& arguments);
 int runImport(CommandContext& context, const Arguments& arguments);
+int runPrint(CommandContext& context, const Arguments& arguments);
 
 std::span<const Command> commandTable();
 

@@ -44,6 +44,9 @@ std::unique_ptr<DataFolder> DataFolder::open(const std::filesystem::path& folder
   }
   opened->hasDirectory_ = true;
   opened->calendars_ = directory::listCalendarRecords(opened->engine_, kDirectoryTable);
+  std::string settings = directory::blankRecord();
+  opened->engine_.readSlot(kDirectoryTable, directory::directory_layout::kSettingsSlot, settings);
+  opened->printerCodes_ = directory::printerCodesOf(settings);
   opened->engine_.save(kDirectoryTable, name);  // unchanged: only released
   return opened;
 }

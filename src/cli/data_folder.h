@@ -26,6 +26,8 @@ class DataFolder {
   bool hasDirectory() const { return hasDirectory_; }
   const std::vector<directory::CalendarListing>& calendars() const { return calendars_; }
   const std::filesystem::path& path() const { return path_; }
+  // The printer codes of the directory's settings record (empty without a directory).
+  const std::string& printerCodes() const { return printerCodes_; }
 
   // The calendar CAL names: its display number (1..9) or its title (case ignored,
   // trailing blanks ignored). Nothing when none matches.
@@ -58,6 +60,7 @@ class DataFolder {
   tables::TableEngine engine_;
   bool hasDirectory_ = false;
   std::vector<directory::CalendarListing> calendars_;
+  std::string printerCodes_;
 };
 
 // A calendar's title without its trailing blanks, in UTF-8.

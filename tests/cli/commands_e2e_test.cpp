@@ -1,12 +1,15 @@
 // The built program's commands without screens on real data folders: list, agenda,
-// export and import, the round trip through iCalendar, the folder lock, bad input and
-// wrong usage.
+// export, import and print, the round trip through iCalendar, the folder lock, bad input
+// and wrong usage.
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
 
 #include "directory/first_run.h"
+#include "monthprint/pdf_reader.h"
 #include "platform/folder_lock.h"
 #include "support/calendar_builder.h"
 #include "support/command_run.h"
@@ -185,7 +188,12 @@ TEST_F(Commands, WhileTheFolderIsLockedExportAndImportAreRefusedAndChangeNothing
   ASSERT_TRUE(lock) << problem;
 
   for (const std::vector<std::string>& command :
-       {std::vector<std::string>{"import", "1", file}, {"export", "1", (folder.path() / "out.ics").string()}, {"list"}}) {
+       {std::vector<std::string>{"import", "1", file},
+        {"export", "1", (folder.path() / "out.ics").string()},
+        {"list"},
+        {"print", "1", (folder.path() / "out.prn").string()},
+        {"print", "1", (folder.path() / "out.pdf").string()},
+        {"print", "1"}}) {
     SCOPED_TRACE(command[0]);
     const CommandResult result = run(command);
     EXPECT_EQ(result.status, 1);
@@ -194,6 +202,7 @@ TEST_F(Commands, WhileTheFolderIsLockedExportAndImportAreRefusedAndChangeNothing
   }
   EXPECT_EQ(fileBytes(folder.path() / "TEMBROL1.DTE"), before);
   EXPECT_FALSE(std::filesystem::exists(folder.path() / "out.ics"));
+  for (const char* name : {"out.prn", "out.pdf", "LPT1.PRN"}) EXPECT_FALSE(std::filesystem::exists(folder.path() / name)) << name;
 }
 
 TEST_F(Commands, BadInputSaysWhyAndLeavesTheCalendarsBytesAlone) {
@@ -253,6 +262,10 @@ TEST_F(Commands, AFolderWithoutDirectoryHasNoCalendarsAndGetsNone) {
   const CommandResult exported = run({"export", "1"});
   EXPECT_EQ(exported.status, 1);
   EXPECT_NE(exported.err.find("no calendars here"), std::string::npos) << exported.err;
+  const CommandResult printed = run({"print", "1", (folder.path() / "out.prn").string()});
+  EXPECT_EQ(printed.status, 1);
+  EXPECT_NE(printed.err.find("no calendars here"), std::string::npos) << printed.err;
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "out.prn"));
   EXPECT_FALSE(std::filesystem::exists(folder.path() / "TEMBROLA.DIR"));
   EXPECT_FALSE(std::filesystem::exists(folder.path() / "TEMBROLA.LCK"));
 }
@@ -299,6 +312,187 @@ TEST_F(Commands, AgendaListsTheComingDaysOfAllOrTheNamedCalendarsInDateOrder) {
   const CommandResult longer = run({"agenda", "--days=8", "1"});
   EXPECT_EQ(longer.out, agendaLine(0, 'T', "Work", "Standup") + agendaLine(3, 'W', "Work", "Review") +
                             agendaLine(8, 'T', "Work", "Too far"));
+}
+
+// --- print ---
+
+constexpr std::size_t kPageLines = 66;
+
+std::size_t lineEnds(const std::string& bytes) {
+  std::size_t count = 0;
+  for (std::size_t at = bytes.find("\r\n"); at != std::string::npos; at = bytes.find("\r\n", at + 2)) ++count;
+  return count;
+}
+
+std::size_t occurrences(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+// June and July 2026: ten entries on Wednesday 10 June, more than a cell holds.
+std::vector<shell::EntryRecord> crowdedJune() {
+  std::vector<EntrySpec> specs;
+  for (int n = 1; n <= 10; ++n) specs.push_back({2026, 6, 10, 'T', "Item " + std::to_string(n)});
+  specs.push_back({2026, 6, 22, 'T', "Dentist"});
+  specs.push_back({2026, 7, 3, 'P', "Fireworks"});
+  return makeEntries(specs);
+}
+
+// The settings record with these printer codes (option 0: typed codes).
+void setPrinterCodes(const std::filesystem::path& folder, const std::string& codes) {
+  tables::TableEngine engine(folder);
+  ASSERT_EQ(engine.load(shell::kDirectoryTable, "TEMBROLA.DIR"), 0);
+  std::string settings = "0" + codes + std::string(24 - codes.size(), ' ') + "    " + "\x07";
+  engine.writeSlot(shell::kDirectoryTable, 11, settings);
+  ASSERT_EQ(engine.save(shell::kDirectoryTable, "TEMBROLA.DIR"), 0);
+}
+
+std::string todayText() {
+  const auto date = localToday();
+  char text[16];
+  std::snprintf(text, sizeof text, "%02u-%02u-%04d", static_cast<unsigned>(date.month()),
+                static_cast<unsigned>(date.day()), static_cast<int>(date.year()));
+  return text;
+}
+
+TEST_F(Commands, PrintWritesThePrintersPagesAndNamesTheOverflowingDay) {
+  prepare({{'1', "Work"}}, {crowdedJune()});
+  setPrinterCodes(folder.path(), "\x1B" "E");
+  const auto file = folder.path() / "months.prn";
+  std::ofstream(file, std::ios::binary) << "kept";  // printer bytes are appended
+  const CommandResult result = run({"print", "work", "--from", "06/2026", "--months", "2", file.string()});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, "");
+  EXPECT_NE(result.err.find("2026-06-10"), std::string::npos) << result.err;
+  EXPECT_EQ(occurrences(result.err, "\n"), 1u) << result.err;  // only the crowded day is named
+
+  const std::string bytes = fileBytes(file);
+  ASSERT_EQ(bytes.rfind("kept\x1B" "E", 0), 0u);
+  EXPECT_EQ(lineEnds(bytes), 2 * kPageLines);
+  EXPECT_EQ(occurrences(bytes, "\x1B" "E"), 2u);  // ahead of every page
+  EXPECT_NE(bytes.find("**** June, 2026 ****"), std::string::npos);
+  EXPECT_NE(bytes.find("**** July, 2026 ****"), std::string::npos);
+  EXPECT_EQ(bytes.find("August, 2026 ****"), std::string::npos);
+  // 10 June 2026 is a Wednesday, the fourth cell of its week row.
+  EXPECT_NE(bytes.find("\xB3 10   <OVERFLOW>       \xB3"), std::string::npos);
+  EXPECT_EQ(occurrences(bytes, "<OVERFLOW>"), 1u);
+  EXPECT_NE(bytes.find("Item 1 "), std::string::npos);
+  EXPECT_NE(bytes.find("Fireworks"), std::string::npos);
+  EXPECT_EQ(bytes.find("Item 10"), std::string::npos);
+  EXPECT_EQ(occurrences(bytes, todayText()), 2u);  // the print date at every page's foot
+}
+
+TEST_F(Commands, PrintWithoutFileGoesToThePrinterDestinationFromThisMonth) {
+  prepare({{'1', "Work"}}, {{}});
+  const CommandResult result = runCommand(programPath(), {"-d", folder.path().string(), "print", "1"}, "",
+                                          {"TZ=UTC", "TEMBROLA_PRINTER="});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  const std::string bytes = fileBytes(folder.path() / "LPT1.PRN");
+  EXPECT_EQ(lineEnds(bytes), kPageLines);
+  static const char* const names[] = {"January", "February", "March",     "April",   "May",      "June",
+                                      "July",    "August",   "September", "October", "November", "December"};
+  const auto today = localToday();
+  EXPECT_NE(bytes.find(std::string("**** ") + names[static_cast<unsigned>(today.month()) - 1] + ", " +
+                       std::to_string(static_cast<int>(today.year())) + " ****"),
+            std::string::npos);
+}
+
+TEST_F(Commands, PrintToAPipedPrinterEndsOnlyWhenTheCommandHasEverything) {
+  prepare({{'1', "Work"}}, {crowdedJune()});
+  const auto file = folder.path() / "piped.prn";
+  // The command takes its time before reading: the program must wait for it to finish.
+  const CommandResult done = runCommand(
+      programPath(), {"-d", folder.path().string(), "print", "1", "--from=6/2026", "--months=3"}, "",
+      {"TZ=UTC", "TEMBROLA_PRINTER=|sleep 0.5; cat > '" + file.string() + "'; sleep 0.3; echo end >> '" +
+                     (folder.path() / "end").string() + "'"});
+  EXPECT_EQ(done.status, 0) << done.err;
+  EXPECT_EQ(lineEnds(fileBytes(file)), 3 * kPageLines);
+  EXPECT_EQ(fileBytes(folder.path() / "end"), "end\n");
+
+  // A printer command that fails is no print.
+  const CommandResult failed =
+      runCommand(programPath(), {"-d", folder.path().string(), "print", "1"}, "",
+                 {"TZ=UTC", "TEMBROLA_PRINTER=|cat > /dev/null; exit 3"});
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_NE(failed.err.find("status 3"), std::string::npos) << failed.err;
+}
+
+// Runs the child commands in a folder of the test's own while it lives.
+class InFolder {
+ public:
+  explicit InFolder(const std::filesystem::path& folder) : before_(std::filesystem::current_path()) {
+    std::filesystem::current_path(folder);
+  }
+  ~InFolder() { std::filesystem::current_path(before_); }
+  InFolder(const InFolder&) = delete;
+  InFolder& operator=(const InFolder&) = delete;
+
+ private:
+  std::filesystem::path before_;
+};
+
+TEST_F(Commands, PrintsFileArgumentIsAlwaysAFileNeverACommand) {
+  prepare({{'1', "Work"}}, {{}});
+  const InFolder here(folder.path());
+  const CommandResult result = run({"print", "1", "|touch ran"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "ran"));
+  EXPECT_EQ(lineEnds(fileBytes(folder.path() / "|touch ran")), kPageLines);
+}
+
+TEST_F(Commands, PrintToAPdfGivesAPagePerMonth) {
+  if (!popplerToolsPresent()) GTEST_SKIP() << "pdftotext or pdfinfo missing (poppler-utils)";
+  prepare({{'1', "Work"}}, {crowdedJune()});
+  const auto pdf = folder.path() / "months.pdf";
+  const CommandResult result = run({"print", "1", "--from", "06/2026", "--months", "2", pdf.string()});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(result.err.find("2026-06-10"), std::string::npos) << result.err;
+  EXPECT_EQ(pdfInfoField(pdf, "Pages"), "2");
+  const std::string june = pdfPageText(pdf, 1);
+  EXPECT_NE(june.find("10   <OVERFLOW>"), std::string::npos) << june;
+  EXPECT_NE(june.find("Dentist"), std::string::npos) << june;
+  EXPECT_NE(pdfPageText(pdf, 2).find("Fireworks"), std::string::npos);
+  EXPECT_EQ(pdfPageText(pdf, 2).find("<OVERFLOW>"), std::string::npos);
+}
+
+TEST_F(Commands, PrintsWrongUsageGivesTheUsageAndStatusTwoAndPrintsNothing) {
+  prepare({{'1', "Work"}}, {crowdedJune()});
+  const std::string file = (folder.path() / "out.prn").string();
+  for (const std::vector<std::string>& command : std::vector<std::vector<std::string>>{
+           {"print"},
+           {"print", "Nope", file},
+           {"print", "4", file},
+           {"print", "1", "--from", "13/2026", file},
+           {"print", "1", "--from", "00/2026", file},
+           {"print", "1", "--from", "12/1979", file},
+           {"print", "1", "--from", "01/2101", file},
+           {"print", "1", "--from", "06-2026", file},
+           {"print", "1", "--from", "6/26", file},
+           {"print", "1", file, "--from"},
+           {"print", "1", "--months", "0", file},
+           {"print", "1", "--months", "100", file},
+           {"print", "1", "--months", "-1", file},
+           {"print", "1", "--months=two", file},
+           {"print", "1", "--colour", file},
+           {"print", "1", file, "second.prn"},
+       }) {
+    std::string shown;
+    for (const std::string& part : command) shown += part == file ? " FILE" : " " + part;
+    SCOPED_TRACE(shown);
+    const CommandResult result = run(command);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_NE(result.err.find("usage: tembrola"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("print CAL [--from MM/YYYY] [--months N] [FILE]"), std::string::npos);
+    EXPECT_EQ(result.out, "");
+    EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "LPT1.PRN"));
+  }
+  // The edges the print dialog admits are taken.
+  const CommandResult edges = run({"print", "1", "--from", "12/2100", "--months", "99", file});
+  EXPECT_EQ(edges.status, 0) << edges.err;
+  EXPECT_EQ(lineEnds(fileBytes(file)), 99 * kPageLines);
 }
 
 }  // namespace

@@ -1,0 +1,146 @@
+// tembrola print CAL [--from MM/YYYY] [--months N] [FILE]: the months of a calendar printed
+// as the print dialog prints them, without the screens, to FILE (a ".pdf" name: a PDF
+// document; anything else: the printer's bytes appended) or to the printer destination.
+// Every day whose entries do not fit its cell is marked "<OVERFLOW>" and named on the error
+// stream; the run goes on.
+#include <charconv>
+#include <cstdio>
+#include <optional>
+#include <ostream>
+#include <string_view>
+
+#include "cli/commands.h"
+#include "cli/data_folder.h"
+#include "monthprint/print_unattended.h"
+#include "platform/device_error.h"
+#include "platform/printer.h"
+#include "shell/dates.h"
+
+namespace tembrola::cli {
+
+namespace {
+// The print dialog's presets and limits: from the current month, one month; a two-digit
+// count of months starting in a year from 1980 to 2100.
+constexpr int kDefaultMonths = 1;
+constexpr int kMaxMonths = 99;
+constexpr int kFirstYear = 1980;
+constexpr int kLastYear = 2100;
+
+std::optional<int> wholeNumber(std::string_view text) {
+  int value = 0;
+  if (text.empty() || text.front() == '+' || text.front() == '-') return std::nullopt;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+// "MM/YYYY" (or "M/YYYY") of a month the print dialog admits.
+std::optional<monthprint::MonthOf> firstMonth(std::string_view text) {
+  const auto slash = text.find('/');
+  if (slash == std::string_view::npos || slash == 0 || slash > 2 || text.size() - slash - 1 != 4) return std::nullopt;
+  const auto month = wholeNumber(text.substr(0, slash));
+  const auto year = wholeNumber(text.substr(slash + 1));
+  if (!month || !year || *month < 1 || *month > shell::kMonthsPerYear || *year < kFirstYear || *year > kLastYear)
+    return std::nullopt;
+  return monthprint::MonthOf{*year, *month};
+}
+
+// A FILE argument always names a file: one that starts with "|" would otherwise run the
+// rest of it as a shell command. The printer destination of TEMBROLA_PRINTER may pipe.
+std::string fileDestination(const std::string& file) { return file.rfind('|', 0) == 0 ? "./" + file : file; }
+
+std::string dayText(const monthprint::PrintedDay& day) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d", day.year, day.month, day.day);
+  return text;
+}
+
+// The value of "--name VALUE" or "--name=VALUE" at arguments[i] (i moved past it), nothing
+// when `argument` is another option; `missing` is set when the value is not there.
+std::optional<std::string> optionValue(const Arguments& arguments, std::size_t& i, std::string_view name,
+                                       bool& missing) {
+  const std::string& argument = arguments[i];
+  if (argument == name) {
+    if (i + 1 >= arguments.size()) {
+      missing = true;
+      return std::string();
+    }
+    return arguments[++i];
+  }
+  if (argument.size() > name.size() && argument.compare(0, name.size(), name) == 0 && argument[name.size()] == '=')
+    return argument.substr(name.size() + 1);
+  return std::nullopt;
+}
+}  // namespace
+
+int runPrint(CommandContext& context, const Arguments& arguments) {
+  monthprint::PrintRequest request{context.today.month, context.today.year, kDefaultMonths};
+  std::vector<std::string> operands;
+  bool optionsEnd = false;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    bool missing = false;
+    if (optionsEnd || argument.size() < 2 || argument[0] != '-') {
+      operands.push_back(argument);
+    } else if (argument == "--") {
+      optionsEnd = true;
+    } else if (const auto from = optionValue(arguments, i, "--from", missing)) {
+      if (missing) return usageError(context, "--from needs a month, MM/YYYY");
+      const auto month = firstMonth(*from);
+      if (!month)
+        return usageError(context, "--from takes a month MM/YYYY of the years " + std::to_string(kFirstYear) + " to " +
+                                       std::to_string(kLastYear) + ", not \"" + *from + "\"");
+      request.month = month->month;
+      request.year = month->year;
+    } else if (const auto count = optionValue(arguments, i, "--months", missing)) {
+      if (missing) return usageError(context, "--months needs a number");
+      const auto months = wholeNumber(*count);
+      if (!months || *months < 1 || *months > kMaxMonths)
+        return usageError(context,
+                          "--months takes a number of months from 1 to " + std::to_string(kMaxMonths) + ", not \"" + *count + "\"");
+      request.months = *months;
+    } else {
+      return usageError(context, "unknown option " + argument + " for print");
+    }
+  }
+  if (operands.empty()) return usageError(context, "print needs a calendar");
+  if (operands.size() > 2) return usageError(context, "print takes a calendar and at most one file");
+  const std::string& cal = operands[0];
+
+  std::string problem;
+  auto folder = DataFolder::open(context.folder, problem);
+  if (!folder) {
+    context.err << "tembrola: " << problem << "\n";
+    return kStatusFailed;
+  }
+  if (!folder->hasDirectory()) {
+    context.err << "tembrola: no calendars here (" << context.folder.string() << ")\n";
+    return kStatusFailed;
+  }
+  const directory::CalendarListing* calendar = folder->find(cal);
+  if (calendar == nullptr) return usageError(context, "no calendar \"" + cal + "\"");
+  const std::string destination =
+      operands.size() == 2 ? fileDestination(operands[1]) : platform::printerDestination(folder->path());
+
+  int result = 0;
+  folder->load(*calendar, result);
+  if (result != 0) {
+    context.err << "tembrola: cannot read " << calendarFileText(*calendar) << " (error " << result << ")\n";
+    return kStatusFailed;
+  }
+  const monthprint::UnattendedPrint job{request, calendar->title, folder->printerCodes(),
+                                        context.today.systemDateText};
+  int status = kStatusDone;
+  try {
+    for (const monthprint::PrintedDay& day : monthprint::printUnattendedTo(folder->tables(), job, destination))
+      context.err << "tembrola: " << dayText(day) << " has more entries than its cell holds: marked <OVERFLOW>\n";
+  } catch (const platform::DeviceError& error) {
+    context.err << "tembrola: cannot print to " << destination << ": " << error.what() << " (error " << error.number()
+                << ")\n";
+    status = kStatusFailed;
+  }
+  folder->save(*calendar);  // unchanged: only released
+  return status;
+}
+
+}  // namespace tembrola::cli
