@@ -96,8 +96,8 @@ int runPrint(CommandContext& context, const Arguments& arguments) {
       if (missing) return usageError(context, "--months needs a number");
       const auto months = wholeNumber(*count);
       if (!months || *months < 1 || *months > kMaxMonths)
-        return usageError(context,
-                          "--months takes a number of months from 1 to " + std::to_string(kMaxMonths) + ", not \"" + *count + "\"");
+        return usageError(context, "--months takes a number of months from 1 to " + std::to_string(kMaxMonths) +
+                                       ", not \"" + *count + "\"");
       request.months = *months;
     } else {
       return usageError(context, "unknown option " + argument + " for print");
@@ -135,8 +135,7 @@ int runPrint(CommandContext& context, const Arguments& arguments) {
     for (const monthprint::PrintedDay& day : monthprint::printUnattendedTo(folder->tables(), job, destination))
       context.err << "tembrola: " << dayText(day) << " has more entries than its cell holds: marked <OVERFLOW>\n";
   } catch (const platform::DeviceError& error) {
-    context.err << "tembrola: cannot print to " << destination << ": " << error.what() << " (error " << error.number()
-                << ")\n";
+    context.err << "tembrola: cannot print: " << error.what() << " (error " << error.number() << ")\n";
     status = kStatusFailed;
   }
   folder->save(*calendar);  // unchanged: only released

@@ -78,7 +78,8 @@ std::vector<PrintedDay> printUnattendedTo(tables::TableEngine& tables, const Una
   }
   if (const int status = port.lastCommandStatus(); status != 0)
     throw platform::DeviceError(platform::error_number::kDeviceFault,
-                                "the printer command ended with status " + std::to_string(status));
+                                "the printer command \"" + destination.substr(1) + "\" ended with status " +
+                                    std::to_string(status));
   return overflowed;
 }
 

@@ -202,7 +202,8 @@ TEST_F(Commands, WhileTheFolderIsLockedExportAndImportAreRefusedAndChangeNothing
   }
   EXPECT_EQ(fileBytes(folder.path() / "TEMBROL1.DTE"), before);
   EXPECT_FALSE(std::filesystem::exists(folder.path() / "out.ics"));
-  for (const char* name : {"out.prn", "out.pdf", "LPT1.PRN"}) EXPECT_FALSE(std::filesystem::exists(folder.path() / name)) << name;
+  for (const char* name : {"out.prn", "out.pdf", "LPT1.PRN"})
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / name)) << name;
 }
 
 TEST_F(Commands, BadInputSaysWhyAndLeavesTheCalendarsBytesAlone) {
