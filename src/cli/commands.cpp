@@ -15,7 +15,7 @@ constexpr std::array kCommands{
     Command{"import", "CAL FILE", "the events of an iCalendar file (\"-\": standard input) into the calendar",
             runImport},
     Command{"print", "CAL [--from MM/YYYY] [--months N] [FILE]",
-            "months of the calendar (default: this one) printed to FILE or the printer", runPrint},
+            "months of the calendar (default: this month) printed to FILE or the printer", runPrint},
 };
 
 constexpr std::string_view kProgram = "tembrola [-d DIR]";
