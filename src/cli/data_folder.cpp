@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "cli/commands.h"
 #include "directory/directory_records.h"
 #include "exchange/event_text.h"
 #include "platform/cp437.h"
@@ -86,6 +87,26 @@ std::string calendarFileText(const directory::CalendarListing& calendar) {
   std::string name = directory::calendarFileName(calendar.digit);
   name.erase(name.find_last_not_of(' ') + 1);
   return name;
+}
+
+std::optional<OneCalendar> openOneCalendar(CommandContext& context, const std::string& cal, int& status) {
+  std::string problem;
+  OneCalendar opened{DataFolder::open(context.folder, problem), nullptr};
+  status = kStatusFailed;
+  if (!opened.folder) {
+    context.err << "tembrola: " << problem << "\n";
+    return std::nullopt;
+  }
+  if (!opened.folder->hasDirectory()) {
+    context.err << "tembrola: no calendars here (" << context.folder.string() << ")\n";
+    return std::nullopt;
+  }
+  opened.calendar = opened.folder->find(cal);
+  if (opened.calendar == nullptr) {
+    status = usageError(context, "no calendar \"" + cal + "\"");
+    return std::nullopt;
+  }
+  return opened;
 }
 
 }  // namespace tembrola::cli

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/command_context.h"
 #include "directory/calendar_list.h"
 #include "platform/folder_lock.h"
 #include "shell/entry_record.h"
@@ -62,6 +63,17 @@ class DataFolder {
   std::vector<directory::CalendarListing> calendars_;
   std::string printerCodes_;
 };
+
+// The folder opened for a command that works on one calendar, and that calendar.
+struct OneCalendar {
+  std::unique_ptr<DataFolder> folder;
+  const directory::CalendarListing* calendar = nullptr;
+};
+
+// Opens the context's folder and finds CAL in it. Nothing when that fails: the reason is
+// said on the context's error stream and `status` holds the exit status (a folder in use or
+// without calendars: failed; a CAL that names no calendar: a usage error).
+std::optional<OneCalendar> openOneCalendar(CommandContext& context, const std::string& cal, int& status);
 
 // A calendar's title without its trailing blanks, in UTF-8.
 std::string titleText(const directory::CalendarListing& calendar);

@@ -15,18 +15,11 @@ int runExport(CommandContext& context, const Arguments& arguments) {
   const std::string& cal = arguments[0];
   const std::string file = arguments.size() == 2 ? arguments[1] : "-";
 
-  std::string problem;
-  auto folder = DataFolder::open(context.folder, problem);
-  if (!folder) {
-    context.err << "tembrola: " << problem << "\n";
-    return kStatusFailed;
-  }
-  if (!folder->hasDirectory()) {
-    context.err << "tembrola: no calendars here (" << context.folder.string() << ")\n";
-    return kStatusFailed;
-  }
-  const directory::CalendarListing* calendar = folder->find(cal);
-  if (calendar == nullptr) return usageError(context, "no calendar \"" + cal + "\"");
+  int openStatus = kStatusFailed;
+  auto opened = openOneCalendar(context, cal, openStatus);
+  if (!opened) return openStatus;
+  DataFolder* folder = opened->folder.get();
+  const directory::CalendarListing* calendar = opened->calendar;
 
   int result = 0;
   const int count = folder->load(*calendar, result);

@@ -56,18 +56,12 @@ int runImport(CommandContext& context, const Arguments& arguments) {
   const std::string& cal = arguments[0];
   const std::string& file = arguments[1];
 
+  int openStatus = kStatusFailed;
+  auto opened = openOneCalendar(context, cal, openStatus);
+  if (!opened) return openStatus;
+  DataFolder* folder = opened->folder.get();
+  const directory::CalendarListing* calendar = opened->calendar;
   std::string problem;
-  auto folder = DataFolder::open(context.folder, problem);
-  if (!folder) {
-    context.err << "tembrola: " << problem << "\n";
-    return kStatusFailed;
-  }
-  if (!folder->hasDirectory()) {
-    context.err << "tembrola: no calendars here (" << context.folder.string() << ")\n";
-    return kStatusFailed;
-  }
-  const directory::CalendarListing* calendar = folder->find(cal);
-  if (calendar == nullptr) return usageError(context, "no calendar \"" + cal + "\"");
 
   const auto text = readInput(context, file, problem);
   if (!text) {

@@ -107,18 +107,11 @@ int runPrint(CommandContext& context, const Arguments& arguments) {
   if (operands.size() > 2) return usageError(context, "print takes a calendar and at most one file");
   const std::string& cal = operands[0];
 
-  std::string problem;
-  auto folder = DataFolder::open(context.folder, problem);
-  if (!folder) {
-    context.err << "tembrola: " << problem << "\n";
-    return kStatusFailed;
-  }
-  if (!folder->hasDirectory()) {
-    context.err << "tembrola: no calendars here (" << context.folder.string() << ")\n";
-    return kStatusFailed;
-  }
-  const directory::CalendarListing* calendar = folder->find(cal);
-  if (calendar == nullptr) return usageError(context, "no calendar \"" + cal + "\"");
+  int openStatus = kStatusFailed;
+  auto opened = openOneCalendar(context, cal, openStatus);
+  if (!opened) return openStatus;
+  DataFolder* folder = opened->folder.get();
+  const directory::CalendarListing* calendar = opened->calendar;
   const std::string destination =
       operands.size() == 2 ? fileDestination(operands[1]) : platform::printerDestination(folder->path());
 
