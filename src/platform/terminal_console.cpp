@@ -48,9 +48,12 @@ TerminalConsole::TerminalConsole() {
   typeahead(-1);        // finish every refresh even while keys arrive
   leaveok(stdscr, FALSE);
   scrollok(stdscr, FALSE);
-  idlok(stdscr, TRUE);  // a list that moves by a row is scrolled by the terminal, where it can
   startColours();
   learnExtendedKeys();
+  // Curses draws nothing itself (the cells go out in terminal_drawing.cpp); what it sends
+  // on taking the terminal goes out now, ahead of them.
+  clearok(curscr, FALSE);
+  untouchwin(stdscr);
 }
 
 TerminalConsole::~TerminalConsole() { restore(); }

@@ -25,6 +25,7 @@
 #include "platform/console.h"
 #include "platform/key.h"
 #include "platform/screen.h"
+#include "platform/terminal_output.h"
 
 namespace tembrola::platform {
 
@@ -92,11 +93,15 @@ class TerminalConsole : public Console {
   void startColours();
   void paintHeldFrame();                     // paints a frame held back by present
   void paint();
-  void paintCells(bool everything);
-  void placeCursor();
+  void scrollWhereItPays();                  // lets the terminal move a band of rows
+  int sameCells(int wantedRow, int drawnRow) const;
+  void copyDrawnRow(int from, int to);
+  void paintCells();
+  void blankBeyondPage(int row, int fromColumn);
+  bool sameAttribute(int row, int from, int to) const;  // cells from..to of wanted_ share one
+  CellLook lookOf(std::uint8_t attribute) const;
   void setCursorMode(int mode);
   void showTooSmallNotice();
-  short colourPairFor(int foreground, int background);
 
   bool active_ = true;                 // false once restore() ran
   const Screen* lastScreen_ = nullptr; // revision_ belongs to this screen
@@ -105,14 +110,14 @@ class TerminalConsole : public Console {
   Frame wanted_;                       // the last page the program presented
   Frame drawn_;                        // what the terminal shows now
   std::bitset<kRows> changedRows_;     // rows of wanted_ that may differ from drawn_
+  std::bitset<kRows> unknownRows_;     // rows whose drawn_ cells the terminal may not show
+  TerminalOutput output_;
   bool framePending_ = false;          // wanted_ is not painted yet
   bool drawnValid_ = false;            // false: repaint every cell next time
   bool noticeShown_ = false;
   int cursorMode_ = -1;                // curs_set value in force; -1 unknown
   bool brightColours_ = false;         // the terminal has 16 colours, not 8
   bool colours_ = false;
-  std::array<short, 16 * 8> pairs_{};  // colour pair of (foreground, background); 0: none yet
-  short nextPair_ = 1;
   int ctrlHomeCode_ = -1;              // curses codes of the extended keys
   int ctrlEndCode_ = -1;
   std::optional<RawInput> pending_;    // read while looking behind an Esc

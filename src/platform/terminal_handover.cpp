@@ -213,6 +213,10 @@ void giveBack() noexcept {
   sigset_t before;
   ::sigprocmask(SIG_BLOCK, &handled, &before);  // no signal path halfway through
   if (terminalTaken.exchange(false)) {
+    // The drawing leaves its last colours in force (curses does not know of them): the
+    // plain pen first, so nothing of them reaches the shell.
+    const char* plain = tigetstr("sgr0");
+    if (plain != nullptr && plain != reinterpret_cast<char*>(-1)) putp(plain);
     endwin();
     if (state.haveOriginal) ::tcsetattr(kTerminalFd, TCSADRAIN, &state.original);
     delscreen(state.screen);

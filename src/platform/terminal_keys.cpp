@@ -88,6 +88,9 @@ std::optional<TerminalConsole::RawInput> TerminalConsole::readRaw() {
 std::optional<Key> TerminalConsole::nextKey() {
   while (const auto input = readRaw()) {
     if (input->functionKey && input->code == static_cast<std::uint32_t>(KEY_RESIZE)) {
+      // Curses has resized its windows; it must not paint them over the frame.
+      untouchwin(stdscr);
+      clearok(curscr, FALSE);
       drawnValid_ = false;
       noticeShown_ = false;
       paint();
