@@ -23,14 +23,26 @@ constexpr int kScreenColumns = 80;
 constexpr int kClockRow = 24;  // the time may move on between the two terminals
 constexpr const char* kDownInKeypadMode = "\033OB";  // tmux-256color
 
+// Daily entries whose neighbours differ in most of their cells (a long text beside a
+// short one, the status changing), so that moving the list by a row pays for the
+// terminal to scroll it.
+std::vector<EntrySpec> unlikeNeighbours(int count) {
+  std::vector<EntrySpec> specs = dailyEntries(count);
+  for (std::size_t n = 1; n < specs.size(); n += 2) {
+    specs[n].text += " with the lunch at the Riverside";
+    specs[n].status = 'P';
+  }
+  return specs;
+}
+
 // A folder with a directory listing calendar 1 and that calendar with 500 entries.
-void prepareFolder(const std::filesystem::path& folder) {
+void prepareFolder(const std::filesystem::path& folder, const std::vector<EntrySpec>& entries = dailyEntries(kEntries)) {
   std::string problem;
   ASSERT_TRUE(directory::ensureDirectoryFile(folder, problem)) << problem;
   tables::TableEngine engine(folder);
   ASSERT_EQ(engine.load(shell::kDirectoryTable, "TEMBROLA.DIR"), 0);
   engine.writeSlot(shell::kDirectoryTable, 1, "1" + shell::App::padded("Work", shell::kTitleWidth));
-  writeCalendarFile(folder, "TEMBROL1.DTE", dailyEntries(kEntries));
+  writeCalendarFile(folder, "TEMBROL1.DTE", entries);
   ASSERT_EQ(engine.save(shell::kDirectoryTable, "TEMBROLA.DIR"), 0);
 }
 
@@ -52,6 +64,29 @@ std::vector<std::string> differences(const PaneImage& a, const PaneImage& b) {
   return out;
 }
 
+// Waits until the screen stops changing (the last frame of a burst is painted).
+std::string settleScreen(const TmuxSession& session) {
+  std::string before = session.capture();
+  for (int unchanged = 0; unchanged < 3;) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const std::string now = session.capture();
+    unchanged = now == before ? unchanged + 1 : 0;
+    before = now;
+  }
+  return before;
+}
+
+// A capture without one of its rows (counting from 1).
+std::string withoutRow(const std::string& capture, int row) {
+  std::string out;
+  int current = 1;
+  for (char c : capture) {
+    if (current != row) out += c;
+    if (c == '\n') ++current;
+  }
+  return out;
+}
+
 class FramesInTerminal : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -60,8 +95,9 @@ class FramesInTerminal : public ::testing::Test {
   }
 
   // The program in its own folder, the 500-entry calendar open with the bar on its first entry.
-  std::unique_ptr<TmuxSession> openCalendar(const TempFolder& folder) {
-    prepareFolder(folder.path());
+  std::unique_ptr<TmuxSession> openCalendar(const TempFolder& folder,
+                                            const std::vector<EntrySpec>& entries = dailyEntries(kEntries)) {
+    prepareFolder(folder.path(), entries);
     auto session = std::make_unique<TmuxSession>(
         TmuxOptions{{programPath()}, folder.path(), {{"ASAN_OPTIONS", "detect_leaks=0"}}});
     EXPECT_TRUE(session->waitForText("1-Work")) << session->capture();
@@ -70,17 +106,7 @@ class FramesInTerminal : public ::testing::Test {
     return session;
   }
 
-  // Waits until the screen stops changing (the last frame of a burst is painted).
-  static std::string settled(const TmuxSession& session) {
-    std::string before = session.capture();
-    for (int unchanged = 0; unchanged < 3;) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      const std::string now = session.capture();
-      unchanged = now == before ? unchanged + 1 : 0;
-      before = now;
-    }
-    return before;
-  }
+  static std::string settled(const TmuxSession& session) { return settleScreen(session); }
 
   TempFolder burstFolder, stepFolder;
 };
@@ -125,6 +151,51 @@ TEST_F(FramesInTerminal, AfterAResizeTheSameScreenComesBack) {
   settled(*session);
   const auto differing = differences(before, session->captureImage());
   EXPECT_TRUE(differing.empty()) << ::testing::PrintToString(differing) << "\n" << session->capture();
+}
+
+// Keys one at a time, each waited for until the screen shows it.
+void stepKeys(TmuxSession& session, const std::string& key, int count) {
+  for (int n = 0; n < count; ++n) {
+    const std::string before = session.capture();
+    session.sendKeys({key});
+    ASSERT_TRUE(TmuxSession::waitUntil([&] { return session.capture() != before; })) << key << " " << n + 1;
+  }
+}
+
+// The screen as it stands, then the same screen once every cell was written afresh (a
+// resize makes the program repaint the whole terminal): the differing cells.
+std::vector<std::string> againstAFreshDraw(TmuxSession& session) {
+  const PaneImage shown = session.captureImage();
+  session.resize(kScreenColumns + 1, kScreenRows);
+  settleScreen(session);
+  session.resize(kScreenColumns, kScreenRows);
+  settleScreen(session);
+  return differences(shown, session.captureImage());
+}
+
+TEST_F(FramesInTerminal, AListScrolledByTheTerminalShowsWhatAFreshDrawShows) {
+  auto session = openCalendar(burstFolder, unlikeNeighbours(kEntries));
+  const std::string atTheStart = settled(*session);
+
+  // Past the page's end (every further Down moves the list up a row).
+  stepKeys(*session, "Down", 25);
+  const std::string down = settled(*session);
+  EXPECT_NE(down.find("Entry 26 "), std::string::npos) << down;
+  EXPECT_EQ(down.find("Entry 11 "), std::string::npos) << "not scrolled\n" << down;
+  auto differing = againstAFreshDraw(*session);
+  EXPECT_TRUE(differing.empty()) << ::testing::PrintToString(differing) << "\n" << down;
+
+  // Back up past the page's top (every further Up moves the list down a row).
+  stepKeys(*session, "Up", 15);
+  const std::string up = settled(*session);
+  EXPECT_NE(up.find("Entry 11 "), std::string::npos) << up;  // scrolled back by a row
+  EXPECT_EQ(up.find("Entry 26 "), std::string::npos) << up;
+  differing = againstAFreshDraw(*session);
+  EXPECT_TRUE(differing.empty()) << ::testing::PrintToString(differing) << "\n" << up;
+
+  // At the top again the list reads as it did when the calendar was opened.
+  stepKeys(*session, "Up", 10);
+  EXPECT_EQ(withoutRow(settled(*session), kClockRow), withoutRow(atTheStart, kClockRow));
 }
 
 }  // namespace
