@@ -13,6 +13,9 @@
 #include <string_view>
 #include <fcntl.h>
 #include <termios.h>
+#include <unistd.h>
+
+#include "platform/terminal_output.h"
 
 namespace tembrola::platform::handover {
 
@@ -54,19 +57,12 @@ static_assert(std::atomic<bool>::is_always_lock_free, "used from signal handlers
 static_assert(std::atomic<int>::is_always_lock_free, "used from signal handlers");
 alignas(16) std::array<char, kCrashStackBytes> crashStack;
 
-// Appends a capability's bytes, leaving out its padding delays ("$<5>"), which only
-// matter to terminals slower than any in use today.
+// Appends a capability's bytes without their padding delays to the reset bytes.
 void appendResetSequence(std::string_view sequence) {
-  for (std::size_t i = 0; i < sequence.size(); ++i) {
-    if (sequence.compare(i, 2, "$<") == 0) {
-      const std::size_t end = sequence.find('>', i);
-      if (end != std::string_view::npos) {
-        i = end;
-        continue;
-      }
-    }
-    if (state.resetLength < state.resetBytes.size()) state.resetBytes[state.resetLength++] = sequence[i];
-  }
+  std::string bytes;
+  appendWithoutPadding(bytes, sequence);
+  for (char c : bytes)
+    if (state.resetLength < state.resetBytes.size()) state.resetBytes[state.resetLength++] = c;
 }
 
 void collectResetBytes() {

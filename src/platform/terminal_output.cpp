@@ -42,6 +42,8 @@ void appendUtf8(std::string& out, char32_t c) {
   }
 }
 
+}  // namespace
+
 // A capability's bytes without its padding delays ("$<5>"), which only matter to
 // terminals slower than any in use today.
 void appendWithoutPadding(std::string& out, std::string_view sequence) {
@@ -57,7 +59,6 @@ void appendWithoutPadding(std::string& out, std::string_view sequence) {
   }
 }
 
-}  // namespace
 
 void TerminalOutput::load(int rows, int columns) {
   rows_ = rows;

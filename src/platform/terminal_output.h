@@ -13,6 +13,9 @@
 
 namespace tembrola::platform {
 
+// Appends a capability's bytes to `out`, leaving out its padding delays ("$<5>").
+void appendWithoutPadding(std::string& out, std::string_view sequence);
+
 // How a cell is shown: curses colour numbers (-1: the terminal's own colour, when it has
 // no colours) and the attributes that stand in for what colours cannot show.
 struct CellLook {
