@@ -28,17 +28,8 @@ class Commands : public ::testing::Test {
 
   // A directory listing the calendars (digit, title) and a calendar file for each.
   void prepare(const std::vector<std::pair<char, std::string>>& calendars,
-               const std::vector<std::vector<shell::EntryRecord>>& entries) {
-    std::string problem;
-    ASSERT_TRUE(directory::ensureDirectoryFile(folder.path(), problem)) << problem;
-    tables::TableEngine engine(folder.path());
-    ASSERT_EQ(engine.load(shell::kDirectoryTable, "TEMBROLA.DIR"), 0);
-    for (std::size_t i = 0; i < calendars.size(); ++i) {
-      const auto& [digit, title] = calendars[i];
-      engine.writeSlot(shell::kDirectoryTable, digit - '0', std::string(1, digit) + shell::App::padded(title, 29));
-      writeCalendarFile(folder.path(), std::string("TEMBROL") + digit + ".DTE", entries[i]);
-    }
-    ASSERT_EQ(engine.save(shell::kDirectoryTable, "TEMBROLA.DIR"), 0);
+                 const std::vector<std::vector<shell::EntryRecord>>& entries) {
+    prepareCalendarFolder(folder.path(), calendars, entries);
   }
 
   CommandResult run(std::vector<std::string> arguments, const std::string& input = "") {

@@ -14,8 +14,10 @@
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "directory/first_run.h"
 #include "shell/app.h"
 #include "shell/dates.h"
 #include "shell/entry_record.h"
@@ -96,6 +98,23 @@ inline void writeCalendarFile(const std::filesystem::path& folder, std::string_v
 inline void writeCalendarFile(const std::filesystem::path& folder, std::string_view name,
                               const std::vector<EntrySpec>& specs, int slots = kCalendarSlots) {
   writeCalendarFile(folder, name, makeEntries(specs), slots);
+}
+
+// A data folder with a directory listing the calendars (digit, title) and a calendar file
+// for each with its entries (EntrySpec or EntryRecord lists).
+template <class Entries>
+void prepareCalendarFolder(const std::filesystem::path& folder, const std::vector<std::pair<char, std::string>>& calendars,
+                           const std::vector<Entries>& entries) {
+  std::string problem;
+  ASSERT_TRUE(directory::ensureDirectoryFile(folder, problem)) << problem;
+  tables::TableEngine engine(folder);
+  ASSERT_EQ(engine.load(shell::kDirectoryTable, "TEMBROLA.DIR"), 0);
+  for (std::size_t i = 0; i < calendars.size(); ++i) {
+    const auto& [digit, title] = calendars[i];
+    engine.writeSlot(shell::kDirectoryTable, digit - '0', std::string(1, digit) + shell::App::padded(title, 29));
+    writeCalendarFile(folder, std::string("TEMBROL") + digit + ".DTE", entries[i]);
+  }
+  ASSERT_EQ(engine.save(shell::kDirectoryTable, "TEMBROLA.DIR"), 0);
 }
 
 // Loads the file as the open calendar (table 1) and sets what opening a calendar sets:
