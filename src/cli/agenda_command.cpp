@@ -125,7 +125,7 @@ int runAgenda(CommandContext& context, const Arguments& arguments) {
       if (key < first || key > last || entry.status() == entries::kYearMarkerStatus) continue;
       lines.push_back({key, index, entry});
     }
-    folder->save(*chosen[index]);  // unchanged: only released
+    folder->release();
   }
   std::stable_sort(lines.begin(), lines.end(), [](const AgendaLine& a, const AgendaLine& b) { return a.key < b.key; });
 

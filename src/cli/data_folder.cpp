@@ -48,7 +48,7 @@ std::unique_ptr<DataFolder> DataFolder::open(const std::filesystem::path& folder
   std::string settings = directory::blankRecord();
   opened->engine_.readSlot(kDirectoryTable, directory::directory_layout::kSettingsSlot, settings);
   opened->printerCodes_ = directory::printerCodesOf(settings);
-  opened->engine_.save(kDirectoryTable, name);  // unchanged: only released
+  opened->engine_.release(kDirectoryTable);  // read only: never written
   return opened;
 }
 
@@ -76,6 +76,8 @@ std::vector<shell::EntryRecord> DataFolder::entries(int count) {
     engine_.readSlot(kCalendarTable, slot, records[static_cast<std::size_t>(slot - 1)].whole());
   return records;
 }
+
+void DataFolder::release() { engine_.release(kCalendarTable); }
 
 int DataFolder::save(const directory::CalendarListing& calendar) {
   return engine_.save(kCalendarTable, directory::calendarFileName(calendar.digit));

@@ -41,6 +41,9 @@ class DataFolder {
   std::vector<shell::EntryRecord> entries(int count);
   // Writes the calendar table back if it changed (whole file replaced) and releases it.
   int save(const directory::CalendarListing& calendar);
+  // Closes the loaded calendar without writing anything, whatever its dirty flag says:
+  // the commands that only read never write a calendar file.
+  void release();
 
   tables::TableEngine& tables() { return engine_; }
 

@@ -28,7 +28,7 @@ int runExport(CommandContext& context, const Arguments& arguments) {
     return kStatusFailed;
   }
   exchange::CalendarToExport wanted{calendar->digit, calendar->title, folder->entries(count)};
-  folder->save(*calendar);  // unchanged: only released
+  folder->release();
   const std::string text = exchange::writeICalendar(wanted, context.now);
 
   if (file == "-") {

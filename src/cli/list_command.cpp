@@ -46,7 +46,7 @@ int runList(CommandContext& context, const Arguments& arguments) {
       status = kStatusFailed;
       continue;
     }
-    folder->save(calendar);  // unchanged: only released
+    folder->release();
     context.out << std::setw(kCountWidth) << count << "\n";
   }
   return status;

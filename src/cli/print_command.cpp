@@ -131,7 +131,7 @@ int runPrint(CommandContext& context, const Arguments& arguments) {
     context.err << "tembrola: cannot print: " << error.what() << " (error " << error.number() << ")\n";
     status = kStatusFailed;
   }
-  folder->save(*calendar);  // unchanged: only released
+  folder->release();
   return status;
 }
 

@@ -47,6 +47,7 @@ void DestinationPrinter::open() {
   // the program by SIGPIPE; set on every open, as something may have reset it.
   std::signal(SIGPIPE, SIG_IGN);
   if (!destination_.empty() && destination_[0] == '|') {
+    stopCommand();  // one left from a run that failed part way took no more bytes
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) throw DeviceError(kDeviceUnavailable, "printer pipe: " + std::string(std::strerror(errno)));
     const pid_t pid = ::fork();

@@ -74,7 +74,16 @@ int checkRegular(int fd) {
   return 0;
 }
 
+// The same check before opening, since opening some devices already does something.
+int checkRegularByName(const std::filesystem::path& file) {
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0) return 0;  // opening tells what is wrong
+  if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return kNotAFileError;
+  return 0;
+}
+
 int openForReading(const std::filesystem::path& file, Descriptor& fd) {
+  if (int e = checkRegularByName(file); e != 0) return kLoadOpenFailed + e;
   fd = Descriptor(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (!fd.isOpen()) return kLoadOpenFailed + errno;
   if (int e = checkRegular(fd.get()); e != 0) return kLoadOpenFailed + e;
@@ -132,6 +141,7 @@ std::filesystem::path followLinks(const std::filesystem::path& file) {
 // Opens the existing file for writing, as a check that it exists and may be
 // written, and so that the bytes behind its image can be carried over.
 int openExistingForWriting(const std::filesystem::path& file, Descriptor& fd) {
+  if (int e = checkRegularByName(file); e != 0) return kSaveOpenFailed + e;
   fd = Descriptor(::open(file.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (!fd.isOpen()) return kSaveOpenFailed + errno;
   if (int e = checkRegular(fd.get()); e != 0) return kSaveOpenFailed + e;
@@ -378,10 +388,14 @@ int writeNewTableFile(const std::filesystem::path& file, std::span<const std::ui
   if (int code = writeImage(calls, out.get(), clean); code != 0) return code;
   if (int code = flush(calls, out.get()); code != 0) return code;
   out.reset();
-  // Never over a file that appeared meanwhile.
-  if (::renameat2(AT_FDCWD, temp.path().c_str(), AT_FDCWD, file.c_str(), RENAME_NOREPLACE) != 0)
-    return kSaveImageFailed + errno;
-  temp.commit();
+  // Never over a file that appeared meanwhile; file systems without RENAME_NOREPLACE get a
+  // link, which refuses an existing name just the same, and the temporary name goes.
+  if (::renameat2(AT_FDCWD, temp.path().c_str(), AT_FDCWD, file.c_str(), RENAME_NOREPLACE) != 0) {
+    if ((errno != EINVAL && errno != ENOSYS) || ::link(temp.path().c_str(), file.c_str()) != 0)
+      return kSaveImageFailed + errno;
+  } else {
+    temp.commit();
+  }
   std::filesystem::path dir = file.parent_path();
   if (dir.empty()) dir = ".";
   Descriptor dirFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));

@@ -15,14 +15,15 @@
 //   kNotAFileError (ENODEV, 19): the name is a named pipe, a device or a
 //     socket, refused without waiting on it: 1019 on load, 2019 on save.
 //
-// A table file is never torn: writing builds the whole new file (file header,
+// A table file is not torn by a crash: writing builds the whole new file (file header,
 // image, and whatever bytes lay behind the image in the old file) in a
 // temporary file of the same directory, flushes it to disk and renames it over
 // the old name. The old file must exist: writing never creates a table file.
 // A symbolic link is written through: its target gets the new content and the
 // link stays. When no new copy can be made for want of room or of leave to add
 // a file to the folder, the file is rewritten in place instead (its length does
-// not change, so it needs no new room) and flushed.
+// not change, so it needs no new room) and flushed; only a failure or a crash in
+// the middle of that last resort can leave the file torn.
 #pragma once
 
 #include <sys/types.h>
@@ -102,7 +103,8 @@ int loadTableFile(const std::filesystem::path& file, FileHeader& header,
 // Replaces the existing table file with `header` and `image`, keeping the
 // bytes that lay behind the image in the old file. Sets the header's marker
 // byte and length field from the image first; its other bytes go out as they
-// are. On any failure the old file is left exactly as it was.
+// are. On a failure the old file is left exactly as it was, unless the rewrite
+// in place, tried when no copy fits, fails part way.
 // `cause`, when given, gets the errno value behind a failure (0 on success): the
 // result code alone cannot always tell it, since errno values reach 100.
 // REQUIRES: checkImage(image) == 0.

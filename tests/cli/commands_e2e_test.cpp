@@ -283,7 +283,9 @@ std::string agendaLine(int plusDays, char status, const std::string& title, cons
   static const char* const names[] = {"Sun", "Mon", "Tue", "Wed", "Thr", "Fri", "Sat"};
   char date[16];
   std::snprintf(date, sizeof date, "%04d-%02d-%02d", spec.year, spec.month, spec.day);
-  return std::string(date) + " " + names[shell::gregorianWeekday(spec.year, spec.month, spec.day)] + " " + status +
+  // The weekday from the standard library, not from the program's own calendar arithmetic.
+  const std::chrono::weekday weekday{std::chrono::sys_days{localToday(plusDays)}};
+  return std::string(date) + " " + names[weekday.c_encoding()] + " " + status +
          "  " + title + "  " + text + "\n";
 }
 

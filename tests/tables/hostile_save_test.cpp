@@ -183,15 +183,27 @@ TEST_F(HostileSave, APipeOrADeviceIsRefusedWithoutWaiting) {
 
 TEST_F(HostileSave, ATailMovesInBoundedPiecesByteForByte) {
   // Data, a hole, data again: the copy keeps every byte and the length.
-  Bytes tail(3 * static_cast<std::size_t>(kTailPieceBytes) + 17);
-  for (std::size_t i = 0; i < tail.size(); ++i) tail[i] = static_cast<std::uint8_t>(i * 7 + 3);
-  writeFile(dir / kName, fileWith("", tail));
+  Bytes data(3 * static_cast<std::size_t>(kTailPieceBytes) + 17);
+  for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>(i * 7 + 3);
+  const std::size_t hole = 2 * static_cast<std::size_t>(kTailPieceBytes) + 5;
+  const Bytes end{'e', 'n', 'd'};
+  writeFile(dir / kName, fileWith("", data));
+  {
+    const int fd = ::open((dir / kName).c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    const auto holeEnd = static_cast<off_t>(fileWith("", data).size() + hole);
+    ASSERT_EQ(::pwrite(fd, end.data(), end.size(), holeEnd), static_cast<ssize_t>(end.size()));
+    ::close(fd);
+  }
+  Bytes tail = data;
+  tail.resize(data.size() + hole, 0);
+  tail.insert(tail.end(), end.begin(), end.end());
   auto largest = std::make_shared<std::size_t>(0);
   FileCalls calls = FileCalls::system();
   auto write = calls.write;
-  calls.write = [write, largest](int fd, const void* data, std::size_t size) {
+  calls.write = [write, largest](int fd, const void* bytes, std::size_t size) {
     *largest = std::max(*largest, size);
-    return write(fd, data, size);
+    return write(fd, bytes, size);
   };
   EXPECT_EQ(changeAndSave(dir.path(), calls), 0);
   EXPECT_EQ(readFile(dir / kName), fileWith("Bxxx", tail));
