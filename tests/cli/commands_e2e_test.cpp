@@ -90,6 +90,26 @@ TEST_F(Commands, ListShowsNumberTitleAndEntryCountInDirectoryOrder) {
                         "2  Café & Home" + std::string(18 + 1 + 3, ' ') + "0\n");
 }
 
+TEST_F(Commands, CommandsThatOnlyReadNeverWriteACalendarFile) {
+  prepare({{'1', "Work"}}, {makeEntries({{2026, 1, 5, 'T', "A"}})});
+  // A file saved with its dirty flag set (byte 8 of the table header, behind the 7-byte
+  // file header): a save on release would rewrite it with the flag cleared.
+  const auto calendar = folder.path() / "TEMBROL1.DTE";
+  std::string bytes = fileBytes(calendar);
+  bytes[7 + 8] = 1;
+  std::ofstream(calendar, std::ios::binary | std::ios::trunc) << bytes;
+  const std::string directory = fileBytes(folder.path() / "TEMBROLA.DIR");
+  const auto out = folder.path() / "out.prn";
+  for (const std::vector<std::string>& command : std::vector<std::vector<std::string>>{
+           {"list"}, {"agenda"}, {"export", "1", "-"}, {"print", "1", "--from", "01/2026", out.string()}}) {
+    SCOPED_TRACE(command[0]);
+    const CommandResult result = run(command);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(fileBytes(calendar), bytes);
+    EXPECT_EQ(fileBytes(folder.path() / "TEMBROLA.DIR"), directory);
+  }
+}
+
 TEST_F(Commands, ExportThenImportIntoAnEmptyCalendarGivesTheSameEntries) {
   prepare({{'1', "Original"}, {'2', "Copy"}}, {roundTripCalendar(), {}});
   const std::string file = (folder.path() / "out.ics").string();
