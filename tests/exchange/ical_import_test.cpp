@@ -145,7 +145,7 @@ TEST(IcalImportRefused, FilesThatAreNotUsableICalendarAreRefusedWithTheReason) {
   const std::vector<BadFile> files{
       {"empty", "", "empty"},
       {"blank lines", "\r\n  \r\n", "empty"},
-      {"binary", std::string("\x7f" "ELF\x02\x01\x01\0\0\0\xff\xfe", 14), "not UTF-8"},
+      {"binary", std::string("\x7f" "ELF\x02\x01\x01\0\0\0\xff\xfe", 12), "not UTF-8"},
       {"plain text", "Dear Anna,\nsee you on Monday.\n", "BEGIN:VCALENDAR"},
       {"no DTSTART", head + "BEGIN:VEVENT\r\nUID:a\r\nSUMMARY:Lunch\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n", "no DTSTART"},
       {"DTSTART not a date", head + "BEGIN:VEVENT\r\nUID:a\r\nDTSTART:tomorrow\r\nSUMMARY:Lunch\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n",
