@@ -292,17 +292,17 @@ std::chrono::year_month_day localToday(int plusDays = 0) {
   return std::chrono::year_month_day{today + std::chrono::days{plusDays}};
 }
 
-EntrySpec specOn(int plusDays, char status, const std::string& text) {
+PlannedEntry plannedOn(int plusDays, char status, const std::string& text) {
   const auto date = localToday(plusDays);
   return {static_cast<int>(date.year()), static_cast<int>(static_cast<unsigned>(date.month())),
           static_cast<int>(static_cast<unsigned>(date.day())), status, text};
 }
 
 std::string agendaLine(int plusDays, char status, const std::string& title, const std::string& text) {
-  const EntrySpec spec = specOn(plusDays, status, text);
+  const PlannedEntry planned = plannedOn(plusDays, status, text);
   static const char* const names[] = {"Sun", "Mon", "Tue", "Wed", "Thr", "Fri", "Sat"};
   char date[16];
-  std::snprintf(date, sizeof date, "%04d-%02d-%02d", spec.year, spec.month, spec.day);
+  std::snprintf(date, sizeof date, "%04d-%02d-%02d", planned.year, planned.month, planned.day);
   // The weekday from the standard library, not from the program's own calendar arithmetic.
   const std::chrono::weekday weekday{std::chrono::sys_days{localToday(plusDays)}};
   return std::string(date) + " " + names[weekday.c_encoding()] + " " + status +
@@ -311,9 +311,9 @@ std::string agendaLine(int plusDays, char status, const std::string& title, cons
 
 TEST_F(Commands, AgendaListsTheComingDaysOfAllOrTheNamedCalendarsInDateOrder) {
   prepare({{'1', "Work"}, {'2', "Home"}},
-          {makeEntries({specOn(-1, 'T', "Yesterday"), specOn(0, 'T', "Standup"), specOn(3, 'W', "Review"),
-                        specOn(8, 'T', "Too far")}),
-           makeEntries({specOn(0, 'P', "Birthday"), specOn(2, 'T', "Plumber")})});
+          {makeEntries({plannedOn(-1, 'T', "Yesterday"), plannedOn(0, 'T', "Standup"), plannedOn(3, 'W', "Review"),
+                        plannedOn(8, 'T', "Too far")}),
+           makeEntries({plannedOn(0, 'P', "Birthday"), plannedOn(2, 'T', "Plumber")})});
   const CommandResult week = run({"agenda"});
   EXPECT_EQ(week.status, 0) << week.err;
   EXPECT_EQ(week.out, agendaLine(0, 'T', "Work", "Standup") + agendaLine(0, 'P', "Home", "Birthday") +
@@ -346,11 +346,11 @@ std::size_t occurrences(const std::string& text, const std::string& part) {
 
 // June and July 2026: ten entries on Wednesday 10 June, more than a cell holds.
 std::vector<shell::EntryRecord> crowdedJune() {
-  std::vector<EntrySpec> specs;
-  for (int n = 1; n <= 10; ++n) specs.push_back({2026, 6, 10, 'T', "Item " + std::to_string(n)});
-  specs.push_back({2026, 6, 22, 'T', "Dentist"});
-  specs.push_back({2026, 7, 3, 'P', "Fireworks"});
-  return makeEntries(specs);
+  std::vector<PlannedEntry> planned;
+  for (int n = 1; n <= 10; ++n) planned.push_back({2026, 6, 10, 'T', "Item " + std::to_string(n)});
+  planned.push_back({2026, 6, 22, 'T', "Dentist"});
+  planned.push_back({2026, 7, 3, 'P', "Fireworks"});
+  return makeEntries(planned);
 }
 
 // The settings record with these printer codes (option 0: typed codes).

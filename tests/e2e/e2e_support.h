@@ -84,7 +84,7 @@ class ProgramInTerminal : public ::testing::Test {
 
   // A directory listing the calendars (digit, title) and a calendar file for each.
   void prepareCalendars(const std::vector<std::pair<char, std::string>>& calendars,
-                          const std::vector<std::vector<EntrySpec>>& entries) {
+                          const std::vector<std::vector<PlannedEntry>>& entries) {
     prepareCalendarFolder(folder.path(), calendars, entries);
   }
 

@@ -35,8 +35,8 @@ class EntriesFixture : public AppFixture {
   }
 
   // Writes the calendar file, opens it and draws the entries template.
-  void withCalendar(const std::vector<EntrySpec>& specs) {
-    writeCalendarFile(folder.path(), kCalendarFile, specs);
+  void withCalendar(const std::vector<PlannedEntry>& planned) {
+    writeCalendarFile(folder.path(), kCalendarFile, planned);
     openCalendar(*app, kCalendarFile);
     entries::drawEntriesTemplate(*app);
   }

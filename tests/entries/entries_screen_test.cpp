@@ -129,7 +129,7 @@ TEST_F(EntriesScreenTest, WeekdayNames) {
 
 TEST_F(EntriesScreenTest, EntryColoursAroundTodayAndTheHighlightWindow) {
   struct Case {
-    testing::EntrySpec entry;
+    testing::PlannedEntry entry;
     int withRange7;
     int withRange0;
   };
@@ -142,9 +142,9 @@ TEST_F(EntriesScreenTest, EntryColoursAroundTodayAndTheHighlightWindow) {
       {{1991, 6, 23, 'T', "in 8 days"}, platform::kWhite, platform::kWhite},
       {{1992, 6, 15, 'T', "next year"}, platform::kWhite, platform::kWhite},
   };
-  std::vector<testing::EntrySpec> specs;
-  for (const Case& c : cases) specs.push_back(c.entry);
-  withCalendar(specs);
+  std::vector<testing::PlannedEntry> planned;
+  for (const Case& c : cases) planned.push_back(c.entry);
+  withCalendar(planned);
 
   for (int range : {7, 0}) {
     SCOPED_TRACE(range);
@@ -423,7 +423,7 @@ TEST(EntriesClockTest, TheClockFollowsTheMinutesWhileTheLoopWaits) {
   platform::Devices devices(console, console, printer, folder.path());
   tables::TableEngine engine(folder.path());
   shell::App app(devices, engine, shell::makeToday("06-15-1991"));
-  testing::writeCalendarFile(folder.path(), "TEMBROL1.DTE", std::vector<testing::EntrySpec>{});
+  testing::writeCalendarFile(folder.path(), "TEMBROL1.DTE", std::vector<testing::PlannedEntry>{});
   testing::openCalendar(app, "TEMBROL1.DTE");
   drawEntriesTemplate(app);
   shell::StepTable steps;

@@ -15,7 +15,7 @@ namespace {
 using platform::kEnter;
 using platform::kEscape;
 using platform::ScanCode;
-using testing::EntrySpec;
+using testing::PlannedEntry;
 
 struct Stored {
   int year;
@@ -253,9 +253,9 @@ TEST_F(EntryForm, MonthlyPropagationFromNovemberMakesTheNextYearsMarker) {
 }
 
 TEST_F(EntryForm, AFullCalendarStopsTheSeriesAfterFileFull) {
-  std::vector<EntrySpec> many;
+  std::vector<PlannedEntry> many;
   for (int i = 0; i < 495; ++i) many.push_back({1993, 1 + i % 12, 1 + i % 28, 'T', "Filler"});
-  std::sort(many.begin(), many.end(), [](const EntrySpec& a, const EntrySpec& b) {
+  std::sort(many.begin(), many.end(), [](const PlannedEntry& a, const PlannedEntry& b) {
     return std::tie(a.month, a.day) < std::tie(b.month, b.day);
   });
   withCalendar(many);

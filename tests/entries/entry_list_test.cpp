@@ -13,7 +13,7 @@
 namespace tembrola::entries {
 namespace {
 
-using testing::EntrySpec;
+using testing::PlannedEntry;
 using testing::makeEntry;
 using testing::slotBytes;
 using testing::slotTexts;
@@ -23,12 +23,12 @@ constexpr char kEndMarker = '\xFF';
 class EntryListTest : public testing::EntriesFixture {
  protected:
   // The calendar shown from the top, the bar on row 8.
-  void open(const std::vector<EntrySpec>& specs) {
-    withCalendar(specs);
+  void open(const std::vector<PlannedEntry>& planned) {
+    withCalendar(planned);
     runFrom(shell::Step::kEntriesFromTop);
   }
 
-  bool insert(const EntrySpec& wanted) {
+  bool insert(const PlannedEntry& wanted) {
     app->work = makeEntry(wanted);
     return insertEntry(*app);
   }
@@ -78,12 +78,12 @@ TEST_F(EntryListTest, EntriesOfOneDateKeepInsertionOrderAndAnEarlierDateGoesFirs
 TEST_F(EntryListTest, InsertGoesBehindItsDateAndBeforeTheNextWhereverThatIs) {
   struct Case {
     const char* name;
-    EntrySpec entry;
+    PlannedEntry entry;
     std::vector<std::string> expected;
     int target;
   };
   // A calendar around a change of year: 12/30, two on 12/31, 01/01 and 01/02 of 1992.
-  const std::vector<EntrySpec> calendar{{1991, 12, 30, 'T', "Dec 30"},
+  const std::vector<PlannedEntry> calendar{{1991, 12, 30, 'T', "Dec 30"},
                                         {1991, 12, 31, 'T', "Dec 31 a"},
                                         {1991, 12, 31, 'T', "Dec 31 b"},
                                         {1992, 1, 1, '*', "----- 1992 -----"},

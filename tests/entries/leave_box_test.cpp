@@ -51,8 +51,8 @@ class LeaveBoxTest : public testing::EntriesFixture {
   }
 
   // The file a calendar with exactly these entries has.
-  std::string fileWith(const std::vector<testing::EntrySpec>& specs) {
-    testing::writeCalendarFile(folder.path(), "EXPECTED.DTE", specs);
+  std::string fileWith(const std::vector<testing::PlannedEntry>& planned) {
+    testing::writeCalendarFile(folder.path(), "EXPECTED.DTE", planned);
     std::ifstream in(file("EXPECTED.DTE"), std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
   }
@@ -119,7 +119,7 @@ TEST_F(LeaveBoxTest, TheFileLosesExactlyTheDeletedEntry) {
     console.press(key);
   runFrom(shell::Step::kCommandLoop);
   EXPECT_EQ(leftTo, shell::Step::kShowDirectory);
-  const std::vector<testing::EntrySpec> all = testing::dailyEntries(5);
+  const std::vector<testing::PlannedEntry> all = testing::dailyEntries(5);
   EXPECT_EQ(fileState().bytes, fileWith({all[0], all[2], all[3], all[4]}));
 }
 
@@ -164,7 +164,7 @@ TEST_F(FailedLeave, RetryWritesTheEditOnceTheProblemIsGone) {
   console.press('r');
   EXPECT_EQ(leaveCalendar(*app), shell::Step::kShowDirectory);
   EXPECT_EQ(problemRow(), padded("Cannot save TEMBROL1.DTE: Input/output error (error 5)"));
-  const std::vector<testing::EntrySpec> all = testing::dailyEntries(5);
+  const std::vector<testing::PlannedEntry> all = testing::dailyEntries(5);
   EXPECT_EQ(fileState().bytes, fileWith({all[1], all[2], all[3], all[4]}));
 }
 
@@ -177,7 +177,7 @@ TEST_F(FailedLeave, BackToTheCalendarKeepsEveryEditUnsaved) {
   std::filesystem::rename(file("ASIDE.DTE"), file(kCalendarFile));
   console.press('y');
   EXPECT_EQ(leaveCalendar(*app), shell::Step::kShowDirectory);
-  const std::vector<testing::EntrySpec> all = testing::dailyEntries(5);
+  const std::vector<testing::PlannedEntry> all = testing::dailyEntries(5);
   EXPECT_EQ(fileState().bytes, fileWith({all[1], all[2], all[3], all[4]}));
 }
 
@@ -205,7 +205,7 @@ TEST_P(EndSignal, SavesTheOpenCalendarAndEnds) {
   console.endAfterKeys(GetParam());
   console.press('q');  // typed after the signal: never read
   EXPECT_EQ(shell::runMainFlow(*app, shell::Step::kCommandLoop, steps), 128 + GetParam());
-  const std::vector<testing::EntrySpec> all = testing::dailyEntries(5);
+  const std::vector<testing::PlannedEntry> all = testing::dailyEntries(5);
   EXPECT_EQ(fileState().bytes, fileWith({all[0], all[2], all[3], all[4]}));
   EXPECT_FALSE(std::filesystem::exists(file("WORK.DAT")));
   EXPECT_FALSE(engine->isOpen(shell::kCalendarTable));

@@ -10,14 +10,14 @@
 namespace tembrola::exchange {
 namespace {
 
-using testing::EntrySpec;
+using testing::PlannedEntry;
 
 constexpr int kTable = shell::kCalendarTable;
 const char* const kFile = "TEMBROL1.DTE";
 
 class CalendarImport : public ::testing::Test {
  protected:
-  void write(const std::vector<EntrySpec>& entries) {
+  void write(const std::vector<PlannedEntry>& entries) {
     testing::writeCalendarFile(folder.path(), kFile, entries);
     ASSERT_EQ(engine.load(kTable, testing::paddedFileName(kFile)), 0);
     count = engine.clearMarks(kTable);
@@ -30,7 +30,7 @@ class CalendarImport : public ::testing::Test {
     for (int slot = 1; slot <= last; ++slot) out.push_back(testing::slotBytes(engine, kTable, slot));
     return out;
   }
-  static std::string record(const EntrySpec& spec) { return testing::makeEntry(spec).whole(); }
+  static std::string record(const PlannedEntry& planned) { return testing::makeEntry(planned).whole(); }
 
   testing::TempFolder folder;
   tables::TableEngine engine{folder.path()};

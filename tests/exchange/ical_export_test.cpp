@@ -11,7 +11,7 @@
 namespace tembrola::exchange {
 namespace {
 
-using testing::EntrySpec;
+using testing::PlannedEntry;
 
 constexpr std::time_t kStamp = 1767225600;  // 2026-01-01 00:00:00 UTC
 

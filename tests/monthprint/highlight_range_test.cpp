@@ -95,7 +95,7 @@ TEST_F(HighlightOnTheEntriesScreen, ANewRangeColoursTheListAtOnce) {
   }
   // Today is 15 June 1991: an entry 7 days ahead and one 8 days ahead.
   testing::writeCalendarFile(folder.path(), "TEMBROL1.DTE",
-                             std::vector<testing::EntrySpec>{{1991, 6, 22, 'T', "Seven days"}, {1991, 6, 23, 'T', "Eight days"}});
+                             std::vector<testing::PlannedEntry>{{1991, 6, 22, 'T', "Seven days"}, {1991, 6, 23, 'T', "Eight days"}});
   console.type("1");  // open it: no highlight yet
   EXPECT_FALSE(run().has_value());
   EXPECT_EQ(testing::colourAt(screen(), 8, 32).foreground, platform::kWhite);

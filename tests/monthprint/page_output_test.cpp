@@ -18,7 +18,7 @@
 namespace tembrola::monthprint {
 namespace {
 
-using testing::EntrySpec;
+using testing::PlannedEntry;
 
 TEST(PageDestination, OnlyFileNamesEndingInPdfGetPdfPages) {
   struct Case {
@@ -120,7 +120,7 @@ TEST_F(PrinterPagesTest, EscDuringAPageWritesTheLinesBeforeItOnce) {
 }
 
 TEST_F(PrinterPagesTest, WithoutScreensEveryOverflowingDayIsMarkedAndReported) {
-  std::vector<EntrySpec> entries;
+  std::vector<PlannedEntry> entries;
   for (int n = 1; n <= 9; ++n) entries.push_back({1991, 6, 1, 'T', "Item " + std::to_string(n)});
   for (int n = 1; n <= 5; ++n) entries.push_back({1991, 7, 31, 'T', "Long entry number " + std::to_string(n) + " goes on"});
   openCalendarWith(entries);

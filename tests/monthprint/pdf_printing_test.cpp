@@ -24,7 +24,7 @@ namespace tembrola::monthprint {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::EntrySpec;
+using testing::PlannedEntry;
 using testing::rowText;
 
 // A printer port with a destination name, as TEMBROLA_PRINTER gives one.
@@ -81,7 +81,7 @@ class PdfPrintingTest : public testing::PrintFixture {
   // November 1991 to January 1992: a day that overflows (the 14th), accented texts, a
   // two-line entry, a year marker.
   void openThreeMonthCalendar() {
-    std::vector<EntrySpec> entries{{1991, 11, 5, 'T', "Dentist 9:30"}};
+    std::vector<PlannedEntry> entries{{1991, 11, 5, 'T', "Dentist 9:30"}};
     for (int n = 1; n <= 9; ++n) entries.push_back({1991, 11, 14, 'T', "Item " + std::to_string(n)});
     entries.push_back({1991, 12, 8, 'T', platform::utf8ToCp437("Café crème with Zoë")});
     entries.push_back({1991, 12, 20, 'T', "Team lunch at the Riverside Cafe"});
@@ -185,7 +185,7 @@ TEST_F(PdfPrintingTest, EscKeepsTheMonthsFinishedBeforeIt) {
 }
 
 TEST_F(PdfPrintingTest, AHaltedRunLeavesThePreviousDocumentWhole) {
-  std::vector<EntrySpec> entries{{1991, 5, 2, 'T', "Earlier run"}};
+  std::vector<PlannedEntry> entries{{1991, 5, 2, 'T', "Earlier run"}};
   for (int n = 1; n <= 9; ++n) entries.push_back({1991, 6, 1, 'T', "Item " + std::to_string(n)});
   openCalendarWith(entries);
   print("05", "1991", "01");

@@ -63,7 +63,7 @@ class PrintFixture : public ::testing::Test {
   }
 
   // Builds the calendar file with these entries and opens it as the app's calendar.
-  void openCalendarWith(const std::vector<EntrySpec>& entries, std::string_view title = "Family Calendar") {
+  void openCalendarWith(const std::vector<PlannedEntry>& entries, std::string_view title = "Family Calendar") {
     writeCalendarFile(folder.path(), kCalendarFile, entries);
     openCalendar(*app, kCalendarFile, title);
   }

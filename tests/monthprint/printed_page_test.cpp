@@ -13,7 +13,7 @@
 namespace tembrola::monthprint {
 namespace {
 
-using testing::EntrySpec;
+using testing::PlannedEntry;
 
 // The page after the printer codes, as the printer must receive it (code page 437 shown
 // as Unicode: ■ 254, │ 179, ─ 196). The calendar title stands at position 50 counted
@@ -93,7 +93,7 @@ std::vector<std::string> expectedLines() {
   return lines;
 }
 
-const std::vector<EntrySpec> kEntries = {
+const std::vector<PlannedEntry> kEntries = {
     {1993, 12, 31, 'T', "New Year's Eve party"},
     {1994, 1, 1, '*', "----- 1994 -----"},
     {1994, 1, 1, 'T', "New Year brunch"},

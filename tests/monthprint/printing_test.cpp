@@ -18,7 +18,7 @@ namespace {
 using platform::ScanCode;
 using testing::CellColour;
 using testing::colourAt;
-using testing::EntrySpec;
+using testing::PlannedEntry;
 using testing::rowText;
 
 constexpr int kPageLines = 66;
@@ -51,10 +51,10 @@ class PrintingTest : public testing::PrintFixture {
     return runUntilEntries(shell::Step::kPrintDialog, printDialog);
   }
 
-  static std::vector<EntrySpec> oneLiners(int count, int year, int month, int day) {
-    std::vector<EntrySpec> specs;
-    for (int n = 1; n <= count; ++n) specs.push_back({year, month, day, 'T', "Item " + std::to_string(n)});
-    return specs;
+  static std::vector<PlannedEntry> oneLiners(int count, int year, int month, int day) {
+    std::vector<PlannedEntry> planned;
+    for (int n = 1; n <= count; ++n) planned.push_back({year, month, day, 'T', "Item " + std::to_string(n)});
+    return planned;
   }
 };
 
@@ -207,7 +207,7 @@ TEST_F(PrintingTest, ANinthEntryOpensTheOverflowDialogBeforeAnythingIsSent) {
 }
 
 TEST_F(PrintingTest, ContinueMarksTheCellAndLeavesTheListedEntriesOut) {
-  std::vector<EntrySpec> entries = oneLiners(7, 1991, 6, 1);
+  std::vector<PlannedEntry> entries = oneLiners(7, 1991, 6, 1);
   entries.push_back({1991, 6, 1, 'T', "Team lunch at the Riverside Cafe"});  // two lines: no room
   entries.push_back({1991, 6, 1, 'T', "Item 9"});
   openCalendarWith(entries);
@@ -227,7 +227,7 @@ TEST_F(PrintingTest, ContinueMarksTheCellAndLeavesTheListedEntriesOut) {
 }
 
 TEST_F(PrintingTest, TheOverflowListShowsTwoLineEntriesSplitAsInTheCell) {
-  std::vector<EntrySpec> entries = oneLiners(7, 1991, 6, 1);
+  std::vector<PlannedEntry> entries = oneLiners(7, 1991, 6, 1);
   entries.push_back({1991, 6, 1, 'T', "Team lunch at the Riverside Cafe"});
   entries.push_back({1991, 6, 1, 'T', "Item 9"});
   openCalendarWith(entries);
@@ -263,7 +263,7 @@ struct PagingCase {
 };
 
 TEST_F(PrintingTest, ALongerListIsPagedWithoutSplittingAnEntry) {
-  std::vector<EntrySpec> entries = oneLiners(8, 1991, 6, 1);
+  std::vector<PlannedEntry> entries = oneLiners(8, 1991, 6, 1);
   for (int n = 1; n <= 5; ++n) entries.push_back({1991, 6, 1, 'T', "Long entry number " + std::to_string(n) + " goes on"});
   openCalendarWith(entries);
   int bells = 0;

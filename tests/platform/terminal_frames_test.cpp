@@ -26,17 +26,17 @@ constexpr const char* kDownInKeypadMode = "\033OB";  // tmux-256color
 // Daily entries whose neighbours differ in most of their cells (a long text beside a
 // short one, the status changing), so that moving the list by a row pays for the
 // terminal to scroll it.
-std::vector<EntrySpec> unlikeNeighbours(int count) {
-  std::vector<EntrySpec> specs = dailyEntries(count);
-  for (std::size_t n = 1; n < specs.size(); n += 2) {
-    specs[n].text += " with the lunch at the Riverside";
-    specs[n].status = 'P';
+std::vector<PlannedEntry> unlikeNeighbours(int count) {
+  std::vector<PlannedEntry> planned = dailyEntries(count);
+  for (std::size_t n = 1; n < planned.size(); n += 2) {
+    planned[n].text += " with the lunch at the Riverside";
+    planned[n].status = 'P';
   }
-  return specs;
+  return planned;
 }
 
 // A folder with a directory listing calendar 1 and that calendar with 500 entries.
-void prepareFolder(const std::filesystem::path& folder, const std::vector<EntrySpec>& entries = dailyEntries(kEntries)) {
+void prepareFolder(const std::filesystem::path& folder, const std::vector<PlannedEntry>& entries = dailyEntries(kEntries)) {
   std::string problem;
   ASSERT_TRUE(directory::ensureDirectoryFile(folder, problem)) << problem;
   tables::TableEngine engine(folder);
@@ -96,7 +96,7 @@ class FramesInTerminal : public ::testing::Test {
 
   // The program in its own folder, the 500-entry calendar open with the bar on its first entry.
   std::unique_ptr<TmuxSession> openCalendar(const TempFolder& folder,
-                                            const std::vector<EntrySpec>& entries = dailyEntries(kEntries)) {
+                                            const std::vector<PlannedEntry>& entries = dailyEntries(kEntries)) {
     prepareFolder(folder.path(), entries);
     auto session = std::make_unique<TmuxSession>(
         TmuxOptions{{programPath()}, folder.path(), {{"ASAN_OPTIONS", "detect_leaks=0"}}});

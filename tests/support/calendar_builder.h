@@ -28,7 +28,7 @@
 namespace tembrola::testing {
 
 // One entry as a test writes it down.
-struct EntrySpec {
+struct PlannedEntry {
   int year;
   int month;
   int day;
@@ -40,7 +40,7 @@ inline constexpr int kCalendarSlots = 500;
 
 // The 40-byte record of an entry: key from the date, the date's weekday (Gregorian),
 // status and event text.
-inline shell::EntryRecord makeEntry(const EntrySpec& wanted) {
+inline shell::EntryRecord makeEntry(const PlannedEntry& wanted) {
   shell::EntryRecord record;
   record.setKey(shell::makeDateKey(wanted.year - shell::kKeyBaseYear, wanted.month, wanted.day));
   record.setWeekday(static_cast<std::uint8_t>(shell::gregorianWeekday(wanted.year, wanted.month, wanted.day)));
@@ -49,17 +49,17 @@ inline shell::EntryRecord makeEntry(const EntrySpec& wanted) {
   return record;
 }
 
-inline std::vector<shell::EntryRecord> makeEntries(const std::vector<EntrySpec>& specs) {
+inline std::vector<shell::EntryRecord> makeEntries(const std::vector<PlannedEntry>& planned) {
   std::vector<shell::EntryRecord> records;
-  for (const EntrySpec& wanted : specs) records.push_back(makeEntry(wanted));
+  for (const PlannedEntry& wanted : planned) records.push_back(makeEntry(wanted));
   return records;
 }
 
 // `count` entries from the given date on, one a day, texts "Entry 1", "Entry 2", ...
-inline std::vector<EntrySpec> dailyEntries(int count, int year = 1991, int month = 7, int day = 1) {
-  std::vector<EntrySpec> specs;
+inline std::vector<PlannedEntry> dailyEntries(int count, int year = 1991, int month = 7, int day = 1) {
+  std::vector<PlannedEntry> planned;
   for (int n = 1; n <= count; ++n) {
-    specs.push_back({year, month, day, 'T', "Entry " + std::to_string(n)});
+    planned.push_back({year, month, day, 'T', "Entry " + std::to_string(n)});
     if (++day > shell::monthLength(year, month)) {
       day = 1;
       if (++month > shell::kMonthsPerYear) {
@@ -68,7 +68,7 @@ inline std::vector<EntrySpec> dailyEntries(int count, int year = 1991, int month
       }
     }
   }
-  return specs;
+  return planned;
 }
 
 inline std::string paddedFileName(std::string_view name) { return shell::App::padded(name, shell::kFileNameWidth); }
@@ -96,12 +96,12 @@ inline void writeCalendarFile(const std::filesystem::path& folder, std::string_v
 }
 
 inline void writeCalendarFile(const std::filesystem::path& folder, std::string_view name,
-                              const std::vector<EntrySpec>& specs, int slots = kCalendarSlots) {
-  writeCalendarFile(folder, name, makeEntries(specs), slots);
+                              const std::vector<PlannedEntry>& planned, int slots = kCalendarSlots) {
+  writeCalendarFile(folder, name, makeEntries(planned), slots);
 }
 
 // A data folder with a directory listing the calendars (digit, title) and a calendar file
-// for each with its entries (EntrySpec or EntryRecord lists).
+// for each with its entries (PlannedEntry or EntryRecord lists).
 template <class Entries>
 void prepareCalendarFolder(const std::filesystem::path& folder, const std::vector<std::pair<char, std::string>>& calendars,
                            const std::vector<Entries>& entries) {
