@@ -2,11 +2,10 @@
 // today only) of every calendar or of those named, in date order, one a line: date,
 // weekday, status, calendar title, event text. Year markers are not agenda items.
 #include <algorithm>
-#include <charconv>
 #include <chrono>
-#include <cstdio>
 #include <ostream>
 
+#include "cli/command_options.h"
 #include "cli/commands.h"
 #include "cli/data_folder.h"
 #include "entries/list_rows.h"
@@ -27,9 +26,8 @@ struct AgendaLine {
 };
 
 std::optional<long> dayCount(std::string_view text) {
-  long days = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), days);
-  if (error != std::errc() || end != text.data() + text.size() || days < 0 || days > kMaxDays) return std::nullopt;
+  const auto days = wholeNumber(text);
+  if (!days || *days < 0 || *days > kMaxDays) return std::nullopt;
   return days;
 }
 
@@ -44,11 +42,9 @@ std::string lastKey(const shell::Today& today, long days) {
                             static_cast<int>(static_cast<unsigned>(last.day())));
 }
 
-std::string dateText(const shell::EntryRecord& entry) {
+std::string entryDateText(const shell::EntryRecord& entry) {
   const shell::DateKeyParts date = shell::splitDateKey(entry.key());
-  char text[40];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.yearByte + shell::kKeyBaseYear, date.month, date.day);
-  return text;
+  return dateText(date.yearByte + shell::kKeyBaseYear, date.month, date.day);
 }
 
 std::string_view weekdayName(const shell::EntryRecord& entry) {
@@ -63,18 +59,13 @@ int runAgenda(CommandContext& context, const Arguments& arguments) {
   bool optionsEnd = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
+    bool missing = false;
     if (!optionsEnd && argument == "--") {
       optionsEnd = true;
-    } else if (!optionsEnd && (argument == "--days" || argument.rfind("--days=", 0) == 0)) {
-      std::string value;
-      if (argument == "--days") {
-        if (i + 1 >= arguments.size()) return usageError(context, "--days needs a number");
-        value = arguments[++i];
-      } else {
-        value = argument.substr(std::string_view("--days=").size());
-      }
-      const auto parsed = dayCount(value);
-      if (!parsed) return usageError(context, "--days takes a number of days from 0 to 100000, not \"" + value + "\"");
+    } else if (const auto value = optionsEnd ? std::nullopt : optionValue(arguments, i, "--days", missing)) {
+      if (missing) return usageError(context, "--days needs a number");
+      const auto parsed = dayCount(*value);
+      if (!parsed) return usageError(context, "--days takes a number of days from 0 to 100000, not \"" + *value + "\"");
       days = *parsed;
     } else if (!optionsEnd && argument.size() > 1 && argument[0] == '-') {
       return usageError(context, "unknown option " + argument + " for agenda");
@@ -134,7 +125,7 @@ int runAgenda(CommandContext& context, const Arguments& arguments) {
   for (const AgendaLine& line : lines) {
     std::string title = titleText(*chosen[line.calendar]);
     title.append(titleWidth - exchange::utf8Length(title), ' ');
-    context.out << dateText(line.entry) << " " << weekdayName(line.entry) << " " << line.entry.status() << "  "
+    context.out << entryDateText(line.entry) << " " << weekdayName(line.entry) << " " << line.entry.status() << "  "
                 << title << "  " << exchange::entryTextToUtf8(line.entry.eventText()) << "\n";
   }
   return status;

@@ -58,7 +58,6 @@ class DataFolder {
       : path_(std::move(path)), lock_(std::move(lock)), engine_(path_) {}
 
  private:
-
   std::filesystem::path path_;
   platform::FolderLock lock_;
   tables::TableEngine engine_;

@@ -3,12 +3,11 @@
 // document; anything else: the printer's bytes appended) or to the printer destination.
 // Every day whose entries do not fit its cell is marked "<OVERFLOW>" and named on the error
 // stream; the run goes on.
-#include <charconv>
-#include <cstdio>
 #include <optional>
 #include <ostream>
 #include <string_view>
 
+#include "cli/command_options.h"
 #include "cli/commands.h"
 #include "cli/data_folder.h"
 #include "monthprint/print_unattended.h"
@@ -26,14 +25,6 @@ constexpr int kMaxMonths = 99;
 constexpr int kFirstYear = 1980;
 constexpr int kLastYear = 2100;
 
-std::optional<int> wholeNumber(std::string_view text) {
-  int value = 0;
-  if (text.empty() || text.front() == '+' || text.front() == '-') return std::nullopt;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
-
 // "MM/YYYY" (or "M/YYYY") of a month the print dialog admits.
 std::optional<monthprint::MonthOf> firstMonth(std::string_view text) {
   const auto slash = text.find('/');
@@ -42,35 +33,12 @@ std::optional<monthprint::MonthOf> firstMonth(std::string_view text) {
   const auto year = wholeNumber(text.substr(slash + 1));
   if (!month || !year || *month < 1 || *month > shell::kMonthsPerYear || *year < kFirstYear || *year > kLastYear)
     return std::nullopt;
-  return monthprint::MonthOf{*year, *month};
+  return monthprint::MonthOf{static_cast<int>(*year), static_cast<int>(*month)};
 }
 
 // A FILE argument always names a file: one that starts with "|" would otherwise run the
 // rest of it as a shell command. The printer destination of TEMBROLA_PRINTER may pipe.
 std::string fileDestination(const std::string& file) { return file.rfind('|', 0) == 0 ? "./" + file : file; }
-
-std::string dayText(const monthprint::PrintedDay& day) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d", day.year, day.month, day.day);
-  return text;
-}
-
-// The value of "--name VALUE" or "--name=VALUE" at arguments[i] (i moved past it), nothing
-// when `argument` is another option; `missing` is set when the value is not there.
-std::optional<std::string> optionValue(const Arguments& arguments, std::size_t& i, std::string_view name,
-                                       bool& missing) {
-  const std::string& argument = arguments[i];
-  if (argument == name) {
-    if (i + 1 >= arguments.size()) {
-      missing = true;
-      return std::string();
-    }
-    return arguments[++i];
-  }
-  if (argument.size() > name.size() && argument.compare(0, name.size(), name) == 0 && argument[name.size()] == '=')
-    return argument.substr(name.size() + 1);
-  return std::nullopt;
-}
 }  // namespace
 
 int runPrint(CommandContext& context, const Arguments& arguments) {
@@ -98,7 +66,7 @@ int runPrint(CommandContext& context, const Arguments& arguments) {
       if (!months || *months < 1 || *months > kMaxMonths)
         return usageError(context, "--months takes a number of months from 1 to " + std::to_string(kMaxMonths) +
                                        ", not \"" + *count + "\"");
-      request.months = *months;
+      request.months = static_cast<int>(*months);
     } else {
       return usageError(context, "unknown option " + argument + " for print");
     }
@@ -126,7 +94,7 @@ int runPrint(CommandContext& context, const Arguments& arguments) {
   int status = kStatusDone;
   try {
     for (const monthprint::PrintedDay& day : monthprint::printUnattendedTo(folder->tables(), job, destination))
-      context.err << "tembrola: " << dayText(day) << " has more entries than its cell holds: marked <OVERFLOW>\n";
+      context.err << "tembrola: " << dateText(day.year, day.month, day.day) << " has more entries than its cell holds: marked <OVERFLOW>\n";
   } catch (const platform::DeviceError& error) {
     context.err << "tembrola: cannot print: " << error.what() << " (error " << error.number() << ")\n";
     status = kStatusFailed;

@@ -1,0 +1,25 @@
+// What the commands read from their arguments: options given as "--name VALUE" or
+// "--name=VALUE", whole numbers, and the dates they write as YYYY-MM-DD.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "cli/commands.h"
+
+namespace tembrola::cli {
+
+// The value of "--name VALUE" or "--name=VALUE" at arguments[i] (i moved past it), nothing
+// when the argument is another option; `missing` is set when the value is not there.
+std::optional<std::string> optionValue(const Arguments& arguments, std::size_t& i, std::string_view name,
+                                       bool& missing);
+
+// The whole text as a decimal number, nothing when anything else is in it.
+std::optional<long> wholeNumber(std::string_view text);
+
+// "YYYY-MM-DD".
+std::string dateText(int year, int month, int day);
+
+}  // namespace tembrola::cli
