@@ -5,8 +5,10 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,6 +24,18 @@ constexpr unsigned char kFirstPrintable = 32;
 constexpr std::chrono::milliseconds kCommandPollInterval{20};
 constexpr std::chrono::milliseconds kCommandGraceTime{1000};  // after SIGTERM, before SIGKILL
 constexpr int kSignalStatusBase = 128;  // as a shell reports a command a signal ended
+
+// Sleeps until the process ends or the time is up, woken by its end through a process
+// descriptor. False when the kernel gives none, so that the caller naps instead.
+bool sleepUntilEnd(pid_t pid, std::chrono::milliseconds timeout) {
+  const int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  if (fd < 0) return false;
+  pollfd watch{fd, POLLIN, 0};
+  const auto limit = std::min<std::chrono::milliseconds::rep>(timeout.count(), std::numeric_limits<int>::max());
+  ::poll(&watch, 1, static_cast<int>(limit));
+  ::close(fd);
+  return true;
+}
 }  // namespace
 
 std::string printerDestination(const std::filesystem::path& dataFolder) {
@@ -136,8 +150,9 @@ bool DestinationPrinter::awaitCommand(std::chrono::milliseconds timeout) {
     }
     const auto left = duration_cast<milliseconds>(deadline - steady_clock::now());
     if (left.count() <= 0) return false;
-    // A child's end cannot be polled for without a descriptor; short naps keep this wait
-    // cheap and it lasts only while the user watches it.
+    if (sleepUntilEnd(child_, left)) continue;
+    // Without a process descriptor a child's end cannot be waited for with a time limit:
+    // short naps keep this wait cheap.
     const auto nap = std::min(left, kCommandPollInterval);
     ::usleep(static_cast<useconds_t>(duration_cast<microseconds>(nap).count()));
   }
