@@ -19,7 +19,6 @@ namespace tembrola::platform {
 
 namespace {
 
-
 constexpr int kPcColours = 8;  // dark colours; the bright ones are these + 8
 constexpr int kBrightColourCount = 16;
 // The curses colour of each PC colour (blue and red, cyan and brown swap places).

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <unistd.h>
 
+#include "platform/cp437.h"
 #include "platform/terminal_handover.h"
 
 namespace tembrola::platform {
@@ -19,29 +20,6 @@ const char* capability(const char* name) {
 }
 
 bool flag(const char* name) { return tigetflag(name) > 0; }
-
-constexpr char32_t kLastOneByte = 0x7F;
-constexpr char32_t kLastTwoBytes = 0x7FF;
-constexpr char32_t kLastThreeBytes = 0xFFFF;
-
-void appendUtf8(std::string& out, char32_t c) {
-  if (c <= kLastOneByte) {
-    out += static_cast<char>(c);
-  } else if (c <= kLastTwoBytes) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c <= kLastThreeBytes) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 }  // namespace
 
 // A capability's bytes without its padding delays ("$<5>"), which only matter to
@@ -58,7 +36,6 @@ void appendWithoutPadding(std::string& out, std::string_view sequence) {
     out += sequence[i];
   }
 }
-
 
 void TerminalOutput::load(int rows, int columns) {
   rows_ = rows;
