@@ -300,7 +300,7 @@ PlannedEntry plannedOn(int plusDays, char status, const std::string& text) {
 
 std::string agendaLine(int plusDays, char status, const std::string& title, const std::string& text) {
   const PlannedEntry planned = plannedOn(plusDays, status, text);
-  static const char* const names[] = {"Sun", "Mon", "Tue", "Wed", "Thr", "Fri", "Sat"};
+  static const char* const names[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
   char date[16];
   std::snprintf(date, sizeof date, "%04d-%02d-%02d", planned.year, planned.month, planned.day);
   // The weekday from the standard library, not from the program's own calendar arithmetic.
@@ -326,6 +326,16 @@ TEST_F(Commands, AgendaListsTheComingDaysOfAllOrTheNamedCalendarsInDateOrder) {
   const CommandResult longer = run({"agenda", "--days=8", "1"});
   EXPECT_EQ(longer.out, agendaLine(0, 'T', "Work", "Standup") + agendaLine(3, 'W', "Work", "Review") +
                             agendaLine(8, 'T', "Work", "Too far"));
+}
+
+TEST_F(Commands, AgendaNamesEveryWeekdayWithTheUsualEnglishAbbreviation) {
+  std::vector<PlannedEntry> week;
+  for (int plus = 0; plus < 7; ++plus) week.push_back(plannedOn(plus, 'T', "Day " + std::to_string(plus)));
+  prepare({{'1', "Work"}}, {makeEntries(week)});
+  const CommandResult result = run({"agenda", "--days", "6"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  for (const char* name : {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"})
+    EXPECT_NE(result.out.find(std::string(" ") + name + " T  Work"), std::string::npos) << name << "\n" << result.out;
 }
 
 // --- print ---
