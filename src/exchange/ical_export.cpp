@@ -66,7 +66,8 @@ class ExportZone {
   ExportZone() {
     name_ = localZoneName();
     if (name_) zone_ = icaltimezone_get_builtin_timezone(name_->c_str());
-    if (zone_ == nullptr) name_.reset();
+    // UTC itself has no VTIMEZONE: its times are written as UTC.
+    if (zone_ == nullptr || icaltimezone_get_component(zone_) == nullptr) name_.reset();
   }
 
   // The property's value at that local wall-clock time, with TZID or in UTC.

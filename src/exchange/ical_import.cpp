@@ -29,7 +29,9 @@ constexpr char kPermanent = 'P';
 constexpr std::string_view kStatuses = "TPDWM";  // what a file may set; year markers are ours
 constexpr std::string_view kBlanks = " \t\r\n";
 constexpr int kMinutesPerHour = 60;
-constexpr long kSecondsPerDay = 24L * 60 * 60;
+constexpr long kSecondsPerHour = 60L * 60;
+constexpr long kSecondsPerDay = 24 * kSecondsPerHour;
+constexpr int kTmBaseYear = 1900;
 constexpr int kMaxSpreadDays = 14;           // longer events stand on their first and last day
 constexpr std::size_t kQuotedSummary = 40;   // characters of a SUMMARY named in a message
 constexpr long kStepsPerClockLook = 1024;    // rule steps between looks at the time budget
@@ -173,8 +175,8 @@ class EventReader {
       : options_(options), reading_(reading), kept_(options.room), started_(std::chrono::steady_clock::now()) {}
 
   // Overrides of single instances (RECURRENCE-ID): noted by UID, for their series.
-  void noteOverrides(icalcomponent* calendar) {
-    for (icalcomponent* event : componentsOf(calendar, ICAL_VEVENT_COMPONENT)) {
+  void noteOverrides(icalcomponent* calendar, const std::vector<icalcomponent*>& events) {
+    for (icalcomponent* event : events) {
       icalproperty* id = icalcomponent_get_first_property(event, ICAL_RECURRENCEID_PROPERTY);
       const char* uid = icalcomponent_get_uid(event);
       if (id == nullptr || uid == nullptr) continue;
@@ -187,8 +189,9 @@ class EventReader {
     }
   }
 
-  void readEvents(icalcomponent* calendar) {
-    for (icalcomponent* event : componentsOf(calendar, ICAL_VEVENT_COMPONENT)) readEvent(calendar, event);
+  // The events of one calendar; `calendar` holds the time zones their TZIDs name.
+  void readEvents(icalcomponent* calendar, const std::vector<icalcomponent*>& events) {
+    for (icalcomponent* event : events) readEvent(calendar, event);
   }
 
   void finish() {
@@ -281,7 +284,7 @@ class EventReader {
     } else {
       const std::time_t instant = zones_.instantOf(begin);
       first = localDays_.startOf(instant);
-      if (span.seconds > 0) last = localDays_.startOf(instant + span.seconds - 1).date;
+      last = span.seconds > 0 ? localDays_.startOf(instant + span.seconds - 1).date : first.date;
     }
     if (!isInKeyRange(first.date.year)) return Placed::OutOfRange;
     const long length = daysBetween(first.date, last) + 1;
@@ -326,6 +329,7 @@ class EventReader {
       if (icaltime_is_null_time(next)) break;
       if (!next.is_date) next.zone = start.zone;
       if (next.year > shell::kLastKeyYear) break;
+      if (next.year < shell::kKeyBaseYear) continue;
       const Placed placed = place(next, span, status, summary);
       if (placed != Placed::Before) return countUnplaced(placed);
     }
@@ -437,6 +441,8 @@ class EventReader {
       if (!icaltime_is_null_time(newStart) && isRealTime(newStart) && newStart.is_date == id.is_date) {
         if (id.is_date)
           change.shiftDays = daysBetween(writtenDay(id), writtenDay(newStart));
+        else if (newStart.zone == id.zone)  // as the clock on the wall moves, whatever the season
+          change.shiftSeconds = wallSecondsBetween(id, newStart);
         else
           change.shiftSeconds = static_cast<long>(zones_.instantOf(newStart) - zones_.instantOf(id));
       }
@@ -524,10 +530,7 @@ class EventReader {
     if (shortSteps && hasNoByParts(rule)) {
       const long unit = rule.freq == ICAL_SECONDLY_RECURRENCE ? 1 : rule.freq == ICAL_MINUTELY_RECURRENCE ? 60 : 3600;
       const long period = unit * std::max<short>(1, rule.interval);
-      icaltimetype windowStart = start;
-      windowStart.year = dayBefore.year, windowStart.month = dayBefore.month, windowStart.day = dayBefore.day;
-      windowStart.hour = windowStart.minute = windowStart.second = 0;
-      const long gap = wallSecondsBetween(start, windowStart);
+      const long gap = wallSecondsBetween(start, windowStartIn(start));
       const long steps = gap / period;
       if (rule.count > 0) {
         if (steps >= rule.count) return nullptr;
@@ -543,6 +546,23 @@ class EventReader {
     if (icalrecur_iterator_set_start(iterator.get(), from) == 0)
       iterator.reset(icalrecur_iterator_new(rule, start));
     return iterator;
+  }
+
+  // The start of the window's first local day on the wall clock of the start's zone, an
+  // hour early for the hour a change of clocks repeats.
+  icaltimetype windowStartIn(const icaltimetype& start) const {
+    std::tm local{};
+    local.tm_year = options_.window.first.year - kTmBaseYear;
+    local.tm_mon = options_.window.first.month - 1;
+    local.tm_mday = options_.window.first.day;
+    local.tm_isdst = -1;
+    const std::time_t instant = std::mktime(&local) - kSecondsPerHour;
+    if (start.zone == nullptr && !icaltime_is_utc(start))
+      return icaltime_from_timet_with_zone(instant, 0, nullptr);  // floating: the local wall clock
+    icaltimetype wall = icaltime_from_timet_with_zone(
+        instant, 0, const_cast<icaltimezone*>(start.zone != nullptr ? start.zone : icaltimezone_get_utc_timezone()));
+    wall.zone = start.zone;
+    return wall;
   }
 
   // Seconds from one wall-clock time to another, as their fields say (no zone rules).
@@ -609,9 +629,18 @@ std::variant<EventReading, ReadError> readICalendar(std::string_view text, const
 
   EventReading reading;
   reading.notes = std::move(ready.notes);
+  // Events after an END:VCALENDAR that came too early stand outside any calendar: they are
+  // read as the first calendar's.
+  const std::vector<icalcomponent*> outside =
+      root.get() == calendars.front() ? std::vector<icalcomponent*>{} : componentsOf(root.get(), ICAL_VEVENT_COMPONENT);
+  for (icalcomponent* event : outside)
+    reading.notes.push_back(quoted(icalcomponent_get_summary(event)) +
+                            " stands after the end of the calendar (END:VCALENDAR); it is read all the same");
   EventReader reader(options, reading);
-  for (icalcomponent* calendar : calendars) reader.noteOverrides(calendar);
-  for (icalcomponent* calendar : calendars) reader.readEvents(calendar);
+  for (icalcomponent* calendar : calendars) reader.noteOverrides(calendar, componentsOf(calendar, ICAL_VEVENT_COMPONENT));
+  reader.noteOverrides(calendars.front(), outside);
+  for (icalcomponent* calendar : calendars) reader.readEvents(calendar, componentsOf(calendar, ICAL_VEVENT_COMPONENT));
+  reader.readEvents(calendars.front(), outside);
   reader.finish();
   return reading;
 }
