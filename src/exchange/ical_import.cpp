@@ -161,6 +161,46 @@ struct RuleEnd {
   std::time_t instant = 0;
 };
 
+// The occurrences of one rule, earliest first: libical's iterator, or for a rule of
+// seconds, minutes or hours without BY parts the plain steps of its interval (libical
+// spends most of its time on calendar fields that such a rule never asks for).
+class RuleSteps {
+ public:
+  explicit RuleSteps(RuleIterator iterator) : iterator_(std::move(iterator)) {}
+  RuleSteps(icaltimetype first, long period, int count) : next_(first), period_(period), left_(count > 0 ? count : -1) {}
+
+  bool valid() const { return iterator_ != nullptr || period_ > 0; }
+
+  // The next occurrence, or a null time after the last.
+  icaltimetype next() {
+    if (iterator_) return icalrecur_iterator_next(iterator_.get());
+    if (left_ == 0) return icaltime_null_time();
+    if (left_ > 0) --left_;
+    const icaltimetype current = next_;
+    next_ = wallClockAdd(next_, period_);
+    return current;
+  }
+
+  // The time that many seconds later on the wall clock of its zone.
+  static icaltimetype wallClockAdd(icaltimetype time, long seconds) {
+    const icaltimezone* zone = time.zone;
+    const long days = seconds / kSecondsPerDay;
+    if (days != 0) {
+      const shell::CivilDate day = addDays(writtenDay(time), days);
+      time.year = day.year, time.month = day.month, time.day = day.day;
+    }
+    icaltime_adjust(&time, 0, 0, 0, static_cast<int>(seconds - days * kSecondsPerDay));
+    time.zone = zone;
+    return time;
+  }
+
+ private:
+  RuleIterator iterator_;
+  icaltimetype next_ = icaltime_null_time();
+  long period_ = 0;
+  int left_ = -1;  // occurrences left under COUNT; -1: no end
+};
+
 // A recurrence identifier or EXDATE value as read from the file.
 struct InstanceValue {
   icaltimetype time;  // zoned where its TZID names a zone
@@ -288,7 +328,7 @@ class EventReader {
     }
     if (!isInKeyRange(first.date.year)) return Placed::OutOfRange;
     const long length = daysBetween(first.date, last) + 1;
-    const std::string text = utf8ToEntryText(summary);
+    const std::string& text = entryText(summary);
     bool any = false;
     for (long offset = 0; offset < length; ++offset) {
       if (length > kMaxSpreadDays && offset != 0 && offset != length - 1) offset = length - 1;
@@ -300,6 +340,15 @@ class EventReader {
       any = true;
     }
     return any ? Placed::InWindow : Placed::Before;
+  }
+
+  // The entry text of a SUMMARY, made once for all occurrences of a series.
+  const std::string& entryText(const std::string& summary) {
+    if (!lastSummary_ || *lastSummary_ != summary) {
+      lastSummary_ = summary;
+      lastText_ = utf8ToEntryText(summary);
+    }
+    return lastText_;
   }
 
   static ImportedEntry entryOf(const shell::CivilDate& day, int minuteOfDay, char status, const std::string& text) {
@@ -487,11 +536,11 @@ class EventReader {
   void expandRule(icalrecurrencetype rule, Series& series) {
     const RuleEnd end = ruleEnd(rule, series);
     rule.until = icaltime_null_time();
-    RuleIterator iterator = iteratorFromWindow(rule, series.start);
-    if (!iterator) return;
+    RuleSteps steps = stepsFromWindow(rule, series.start);
+    if (!steps.valid()) return;
     while (!series.full) {
       if (!step()) return;
-      icaltimetype next = icalrecur_iterator_next(iterator.get());
+      icaltimetype next = steps.next();
       if (icaltime_is_null_time(next)) return;
       if (!next.is_date) next.zone = series.start.zone;
       if (isPast(end, next) || isBefore(options_.window.last, writtenDay(next))) return;
@@ -518,34 +567,30 @@ class EventReader {
     return end.byDay ? isBefore(end.day, writtenDay(time)) : zones_.instantOf(time) > end.instant;
   }
 
-  // An iterator whose first occurrences lie at the window's start: for a rule without
-  // COUNT, libical starts there for daily and longer steps; shorter steps without BY parts
-  // start from the last step before the window (their COUNT lessened by the steps left
-  // out). Anything else steps from DTSTART, within the budget.
-  RuleIterator iteratorFromWindow(icalrecurrencetype rule, const icaltimetype& start) {
-    const shell::CivilDate dayBefore = addDays(options_.window.first, -2);
-    if (!isBefore(writtenDay(start), dayBefore)) return RuleIterator(icalrecur_iterator_new(rule, start));
+  // The rule's occurrences from the window's start: for a rule without COUNT, libical
+  // starts there for daily and longer steps; shorter steps without BY parts are counted
+  // from the last step before the window (their COUNT lessened by the steps left out).
+  // Anything else steps from DTSTART, within the budget.
+  RuleSteps stepsFromWindow(icalrecurrencetype rule, const icaltimetype& start) {
     const bool shortSteps = rule.freq == ICAL_SECONDLY_RECURRENCE || rule.freq == ICAL_MINUTELY_RECURRENCE ||
                             rule.freq == ICAL_HOURLY_RECURRENCE;
-    if (shortSteps && hasNoByParts(rule)) {
+    if (shortSteps && hasNoByParts(rule) && !start.is_date) {
       const long unit = rule.freq == ICAL_SECONDLY_RECURRENCE ? 1 : rule.freq == ICAL_MINUTELY_RECURRENCE ? 60 : 3600;
       const long period = unit * std::max<short>(1, rule.interval);
-      const long gap = wallSecondsBetween(start, windowStartIn(start));
-      const long steps = gap / period;
-      if (rule.count > 0) {
-        if (steps >= rule.count) return nullptr;
-        rule.count -= static_cast<int>(steps);
-      }
-      return RuleIterator(icalrecur_iterator_new(rule, wallClockAdd(start, steps * period)));
+      const long steps = std::max(0L, wallSecondsBetween(start, windowStartIn(start)) / period);
+      if (rule.count > 0 && steps >= rule.count) return RuleSteps(nullptr);
+      return RuleSteps(wallClockAdd(start, steps * period), period,
+                       rule.count > 0 ? rule.count - static_cast<int>(steps) : 0);
     }
     RuleIterator iterator(icalrecur_iterator_new(rule, start));
-    if (!iterator || shortSteps || rule.count > 0) return iterator;
+    const shell::CivilDate dayBefore = addDays(options_.window.first, -2);
+    if (!iterator || shortSteps || rule.count > 0 || !isBefore(writtenDay(start), dayBefore))
+      return RuleSteps(std::move(iterator));
     icaltimetype from = start;
     from.year = dayBefore.year, from.month = dayBefore.month, from.day = dayBefore.day;
     if (!from.is_date) from.hour = from.minute = from.second = 0;
-    if (icalrecur_iterator_set_start(iterator.get(), from) == 0)
-      iterator.reset(icalrecur_iterator_new(rule, start));
-    return iterator;
+    if (icalrecur_iterator_set_start(iterator.get(), from) == 0) iterator.reset(icalrecur_iterator_new(rule, start));
+    return RuleSteps(std::move(iterator));
   }
 
   // The start of the window's first local day on the wall clock of the start's zone, an
@@ -571,14 +616,8 @@ class EventReader {
            (to.hour - from.hour) * 3600L + (to.minute - from.minute) * 60L + (to.second - from.second);
   }
 
-  static icaltimetype wallClockAdd(icaltimetype time, long seconds) {
-    const icaltimezone* zone = time.zone;
-    const long days = seconds / kSecondsPerDay;
-    const shell::CivilDate day = addDays(writtenDay(time), days);
-    time.year = day.year, time.month = day.month, time.day = day.day;
-    icaltime_adjust(&time, 0, 0, 0, static_cast<int>(seconds - days * kSecondsPerDay));
-    time.zone = zone;
-    return time;
+  static icaltimetype wallClockAdd(const icaltimetype& time, long seconds) {
+    return RuleSteps::wallClockAdd(time, seconds);
   }
 
   // One step of a repeating rule from the file's budget; false once it is spent.
@@ -605,6 +644,8 @@ class EventReader {
   LocalDays localDays_;
   std::map<std::string, std::vector<InstanceValue>> overrides_;
   std::map<icalcomponent*, icalcomponent*> overrideCalendar_;
+  std::optional<std::string> lastSummary_;
+  std::string lastText_;
   long steps_ = 0;
   std::chrono::steady_clock::time_point started_;
 };

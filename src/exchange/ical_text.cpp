@@ -48,8 +48,12 @@ std::string upper(std::string_view text) {
   return out;
 }
 
+// REQUIRES: `head` is upper case.
 bool startsWithNoCase(std::string_view text, std::string_view head) {
-  return text.size() >= head.size() && upper(text.substr(0, head.size())) == head;
+  if (text.size() < head.size()) return false;
+  for (std::size_t i = 0; i < head.size(); ++i)
+    if (std::toupper(static_cast<unsigned char>(text[i])) != static_cast<unsigned char>(head[i])) return false;
+  return true;
 }
 
 bool startsLikeICalendar(std::string_view text) {
