@@ -17,6 +17,7 @@
 #include "exchange/ical_zones.h"
 #include "exchange/kept_entries.h"
 #include "exchange/local_days.h"
+#include "exchange/rule_steps.h"
 #include "exchange/visible_text.h"
 #include "shell/dates.h"
 #include "shell/entry_record.h"
@@ -42,11 +43,6 @@ struct ComponentFree {
 };
 using Component = std::unique_ptr<icalcomponent, ComponentFree>;
 
-struct RuleIteratorFree {
-  void operator()(icalrecur_iterator* iterator) const { icalrecur_iterator_free(iterator); }
-};
-using RuleIterator = std::unique_ptr<icalrecur_iterator, RuleIteratorFree>;
-
 // The children of a kind, gathered first: libical keeps one iteration cursor per component,
 // which lookups on the way (UID, time zones, EXDATEs) move.
 std::vector<icalproperty*> propertiesOf(icalcomponent* component, icalproperty_kind kind) {
@@ -69,12 +65,6 @@ int countOf(icalcomponent* event, icalproperty_kind kind) { return icalcomponent
 
 bool isEmptyList(const short* list) { return list[0] == ICAL_RECURRENCE_ARRAY_MAX; }
 bool isOnlyValue(const short* list, int value) { return list[0] == value && list[1] == ICAL_RECURRENCE_ARRAY_MAX; }
-
-bool hasNoByParts(const icalrecurrencetype& rule) {
-  return isEmptyList(rule.by_second) && isEmptyList(rule.by_minute) && isEmptyList(rule.by_hour) &&
-         isEmptyList(rule.by_day) && isEmptyList(rule.by_month_day) && isEmptyList(rule.by_year_day) &&
-         isEmptyList(rule.by_week_no) && isEmptyList(rule.by_month) && isEmptyList(rule.by_set_pos);
-}
 
 // Every year on the date of DTSTART, for ever: the rule a permanent entry stands for.
 bool isPlainYearly(icalcomponent* event, icaltimetype start) {
@@ -159,46 +149,6 @@ struct RuleEnd {
   bool byDay = false;
   shell::CivilDate day{};
   std::time_t instant = 0;
-};
-
-// The occurrences of one rule, earliest first: libical's iterator, or for a rule of
-// seconds, minutes or hours without BY parts the plain steps of its interval (libical
-// spends most of its time on calendar fields that such a rule never asks for).
-class RuleSteps {
- public:
-  explicit RuleSteps(RuleIterator iterator) : iterator_(std::move(iterator)) {}
-  RuleSteps(icaltimetype first, long period, int count) : next_(first), period_(period), left_(count > 0 ? count : -1) {}
-
-  bool valid() const { return iterator_ != nullptr || period_ > 0; }
-
-  // The next occurrence, or a null time after the last.
-  icaltimetype next() {
-    if (iterator_) return icalrecur_iterator_next(iterator_.get());
-    if (left_ == 0) return icaltime_null_time();
-    if (left_ > 0) --left_;
-    const icaltimetype current = next_;
-    next_ = wallClockAdd(next_, period_);
-    return current;
-  }
-
-  // The time that many seconds later on the wall clock of its zone.
-  static icaltimetype wallClockAdd(icaltimetype time, long seconds) {
-    const icaltimezone* zone = time.zone;
-    const long days = seconds / kSecondsPerDay;
-    if (days != 0) {
-      const shell::CivilDate day = addDays(writtenDay(time), days);
-      time.year = day.year, time.month = day.month, time.day = day.day;
-    }
-    icaltime_adjust(&time, 0, 0, 0, static_cast<int>(seconds - days * kSecondsPerDay));
-    time.zone = zone;
-    return time;
-  }
-
- private:
-  RuleIterator iterator_;
-  icaltimetype next_ = icaltime_null_time();
-  long period_ = 0;
-  int left_ = -1;  // occurrences left under COUNT; -1: no end
 };
 
 // A recurrence identifier or EXDATE value as read from the file.
@@ -608,16 +558,6 @@ class EventReader {
         instant, 0, const_cast<icaltimezone*>(start.zone != nullptr ? start.zone : icaltimezone_get_utc_timezone()));
     wall.zone = start.zone;
     return wall;
-  }
-
-  // Seconds from one wall-clock time to another, as their fields say (no zone rules).
-  static long wallSecondsBetween(const icaltimetype& from, const icaltimetype& to) {
-    return daysBetween(writtenDay(from), writtenDay(to)) * kSecondsPerDay +
-           (to.hour - from.hour) * 3600L + (to.minute - from.minute) * 60L + (to.second - from.second);
-  }
-
-  static icaltimetype wallClockAdd(const icaltimetype& time, long seconds) {
-    return RuleSteps::wallClockAdd(time, seconds);
   }
 
   // One step of a repeating rule from the file's budget; false once it is spent.
