@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -215,6 +216,15 @@ TEST_F(Commands, ExportWritesThroughALinkAndStreamsIntoANamedPipe) {
   EXPECT_EQ(withoutStamps(reader.get()), withoutStamps(expected));
   EXPECT_TRUE(std::filesystem::is_fifo(pipe));
   EXPECT_EQ(leftoversBeside(pipe), std::vector<std::string>{});
+
+  // A device (a null device of the test's own, where one may be made) stays a device.
+  const auto device = folder.path() / "null.ics";
+  if (::mknod(device.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0) {
+    const CommandResult toDevice = run({"export", "1", device.string()});
+    EXPECT_EQ(toDevice.status, 0) << toDevice.err;
+    EXPECT_TRUE(std::filesystem::is_character_file(device));
+    EXPECT_EQ(leftoversBeside(device), std::vector<std::string>{});
+  }
 
   // /dev/stdout, a link the kernel follows to the pipe of this run's standard output.
   const CommandResult named = run({"export", "1", "/dev/stdout"});
