@@ -5,15 +5,16 @@
 //
 // Constructing a TerminalConsole takes the terminal over (alternate screen, no echo, the
 // keyboard raw: Ctrl+C, Ctrl+\, Ctrl+Z, Ctrl+S and Ctrl+Q arrive as keys 3, 28, 26, 19
-// and 17); destroying it gives the terminal back as it was. A stop (SIGTSTP) gives the
-// terminal back and takes it again when the shell continues the program, which then draws
-// the whole screen again; where no job-control shell would continue it, the program does
-// not stop and its screen stays. Stops, continues and resizes are answered at the next key
-// wait or key poll. The terminal is given back on
+// and 17); destroying it gives the terminal back as it was. The terminal is given back on
 // every other way out too: std::exit, endFatally and crashes (SIGSEGV, SIGABRT, SIGBUS,
 // SIGFPE, SIGILL, SIGQUIT: the signal is raised again once the terminal is back). SIGTERM,
 // SIGHUP and SIGINT do not end the program by themselves: they are reported by endSignal
 // and end the key waits, so the program can save and end in its own time.
+//
+// A stop (SIGTSTP) gives the terminal back and takes it again when the shell continues
+// the program, which then draws the whole screen again; where no job-control shell would
+// continue it, the program does not stop and its screen stays. Stops, continues and
+// resizes are answered at the next key wait or key poll.
 //
 // REQUIRES: standard input and output are a terminal (see stdioIsTerminal); at most one
 // TerminalConsole exists at a time.
@@ -45,13 +46,13 @@ class TerminalConsole : public Console {
   // Takes the terminal over; throws std::runtime_error when it cannot (no terminal, unknown
   // TERM, another TerminalConsole active).
   TerminalConsole();
+  ~TerminalConsole() override;
+  TerminalConsole(const TerminalConsole&) = delete;
+  TerminalConsole& operator=(const TerminalConsole&) = delete;
 
   // Why the terminal named by TERM cannot show the screens (unknown, or unable to place
   // the cursor), or nothing when it can. Touches no terminal and no file.
   static std::optional<std::string> terminalTypeProblem();
-  ~TerminalConsole() override;
-  TerminalConsole(const TerminalConsole&) = delete;
-  TerminalConsole& operator=(const TerminalConsole&) = delete;
 
   // Draws only the cells that differ from what was last drawn, looking only at the rows
   // that changed, and nothing at all when the screen's revision, the visible page and the
@@ -133,7 +134,7 @@ class TerminalConsole : public Console {
   bool framePending_ = false;          // wanted_ is not painted yet
   bool drawnValid_ = false;            // false: repaint every cell next time
   bool noticeShown_ = false;
-  int cursorMode_ = -1;                // curs_set value in force; -1 unknown
+  int cursorMode_ = -1;                // cursor visibility in force (0, 1, 2); -1 unknown
   bool brightColours_ = false;         // the terminal has 16 colours, not 8
   bool colours_ = false;
   int rows_ = 0;                       // the terminal's size

@@ -161,16 +161,62 @@ class TerminalTypes : public ::testing::TestWithParam<std::string> {
     return viewer->captureWholeImage();
   }
 
-  // The screen once `text` shows, against a full repaint of it.
+  // The screen once `text` shows: against a full repaint of it, or (a repaint sets the
+  // terminal's pen afresh and would hide a pen gone astray) each cell for its background.
   void checkScreen(const std::string& text, const std::string& what) {
     ASSERT_TRUE(session->waitForText(text)) << what << "\n" << session->capture();
     const PaneImage shown = shownImage();
-    const auto differing = differences(shown, freshRepaint(*session, *viewer));
-    EXPECT_TRUE(differing.empty()) << what << ": " << ::testing::PrintToString(differing) << "\n" << session->capture();
-    if (GetParam() != "vt100") {
+    if (againstRepaint) {
+      const auto differing = differences(shown, freshRepaint(*session, *viewer));
+      EXPECT_TRUE(differing.empty()) << what << ": " << ::testing::PrintToString(differing) << "\n"
+                                     << session->capture();
+    } else if (GetParam() != "vt100") {
       const auto plain = withoutBackground(shown);
-      EXPECT_TRUE(plain.empty()) << what << ": " << ::testing::PrintToString(plain);
+      EXPECT_TRUE(plain.empty()) << what << ": " << ::testing::PrintToString(plain) << "\n" << session->capture();
     }
+  }
+
+  // From the first screen through the directory's prompts, printer setup, the highlight
+  // screen, the entries screen and its leave box, to the end.
+  void walkTheScreens() {
+    start(GetParam());
+    checkScreen("Enter Calendar Number or Option:", "the first screen");
+    keys({"c"});
+    checkScreen("Enter Title:", "the title prompt of C");
+    session->typeText("Home");
+    keys({"Enter"});
+    checkScreen("2-Home", "the directory with the new calendar");
+    for (const auto& [key, prompt] : std::vector<std::pair<std::string, std::string>>{
+             {"d", "to be Deleled:"}, {"t", "to be Changed:"}, {"m", "Enter SOURCE Calendar Number:"}}) {
+      keys({key});
+      checkScreen(prompt, "the prompt of " + key);
+      keys({"Escape"});
+      ASSERT_TRUE(session->waitForText("Enter Calendar Number or Option:")) << session->capture();
+    }
+    keys({"End"});  // one key whatever the terminal sends for it, not Esc ending the program
+    checkScreen("Invalid Option", "a message");
+    keys({"Enter"});
+    ASSERT_TRUE(session->waitForText("Enter Calendar Number or Option:")) << session->capture();
+    keys({"p"});
+    checkScreen("Enter Option:", "printer setup");
+    keys({"Escape"});
+    ASSERT_TRUE(session->waitForText("Enter Calendar Number or Option:")) << session->capture();
+    keys({"s"});
+    checkScreen("Enter Definition:", "the highlight screen");
+    session->typeText(kHighlightDays);
+    keys({"Enter"});
+    ASSERT_TRUE(session->waitForText("Enter Calendar Number or Option:")) << session->capture();
+    keys({"1"});
+    checkScreen("Today's entry", "the entries screen");
+    keys({"End"});  // xterm and tmux send different Ends: the bar moves, nothing else happens
+    keys({"Escape"});
+    checkScreen("Continue...(y/N)", "the leave box");
+    keys({"y"});
+    ASSERT_TRUE(session->waitForText("Enter Calendar Number or Option:")) << session->capture();
+    keys({"x"});
+    EXPECT_TRUE(TmuxSession::waitUntil(
+        [&] { return session->captureWithHistory().find("[exit status 0]") != std::string::npos; }))
+        << session->captureWithHistory();
   }
 
   void keys(const std::vector<std::string>& names) { session->sendKeys(names); }
@@ -190,52 +236,17 @@ class TerminalTypes : public ::testing::TestWithParam<std::string> {
   TempFolder folder;
   std::unique_ptr<TmuxSession> session;
   std::unique_ptr<TmuxSession> viewer;
+  bool againstRepaint = false;
 };
 
 TEST_P(TerminalTypes, EveryScreenShowsWhatAFullRepaintShows) {
-  start(GetParam());
-  checkScreen("Enter Calendar Number or Option:", "the first screen");
-  keys({"c"});
-  checkScreen("Enter Title:", "the title prompt of C");
-  session->typeText("Home");
-  keys({"Enter"});
-  checkScreen("2-Home", "the directory with the new calendar");
-  keys({"d"});
-  checkScreen("to be Deleled:", "the prompt of D");
-  keys({"Escape"});
-  ASSERT_TRUE(session->waitForText("Enter Calendar Number or Option:")) << session->capture();
-  keys({"t"});
-  checkScreen("to be Changed:", "the prompt of T");
-  keys({"Escape"});
-  ASSERT_TRUE(session->waitForText("Enter Calendar Number or Option:")) << session->capture();
-  keys({"m"});
-  checkScreen("Enter SOURCE Calendar Number:", "the prompt of M");
-  keys({"Escape"});
-  ASSERT_TRUE(session->waitForText("Enter Calendar Number or Option:")) << session->capture();
-  keys({"z"});
-  checkScreen("Invalid Option", "a message");
-  keys({"Enter"});
-  ASSERT_TRUE(session->waitForText("Enter Calendar Number or Option:")) << session->capture();
-  keys({"p"});
-  checkScreen("Enter Option:", "printer setup");
-  keys({"Escape"});
-  ASSERT_TRUE(session->waitForText("Enter Calendar Number or Option:")) << session->capture();
-  keys({"s"});
-  checkScreen("Enter Definition:", "the highlight screen");
-  session->typeText(kHighlightDays);
-  keys({"Enter"});
-  ASSERT_TRUE(session->waitForText("Enter Calendar Number or Option:")) << session->capture();
-  keys({"1"});
-  checkScreen("Today's entry", "the entries screen");
-  keys({"End"});  // xterm and tmux send different Ends: the bar moves, nothing else happens
-  keys({"Escape"});
-  checkScreen("Continue...(y/N)", "the leave box");
-  keys({"y"});
-  ASSERT_TRUE(session->waitForText("Enter Calendar Number or Option:")) << session->capture();
-  keys({"x"});
-  EXPECT_TRUE(TmuxSession::waitUntil(
-      [&] { return session->captureWithHistory().find("[exit status 0]") != std::string::npos; }))
-      << session->captureWithHistory();
+  againstRepaint = true;
+  walkTheScreens();
+}
+
+TEST_P(TerminalTypes, EveryCellCarriesItsOwnBackground) {
+  if (GetParam() == "vt100") GTEST_SKIP() << "a terminal without colours shows no backgrounds";
+  walkTheScreens();
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, TerminalTypes,
