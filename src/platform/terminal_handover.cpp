@@ -291,6 +291,11 @@ bool jobControl() noexcept {
   return parentGroup > 0 && parentGroup != ::getpgrp() && ::getsid(parent) == ::getsid(0);
 }
 
+bool inBackground() noexcept {
+  const pid_t foreground = ::tcgetpgrp(kTerminalFd);
+  return foreground > 0 && foreground != ::getpgrp();
+}
+
 void rememberProgramModes() noexcept { state.haveProgram = ::tcgetattr(kTerminalFd, &state.program) == 0; }
 
 void leaveForStop() noexcept {
@@ -309,10 +314,6 @@ void stopUntilContinued() noexcept {
   sigemptyset(&onlyStop);
   sigaddset(&onlyStop, SIGTSTP);
   ::sigprocmask(SIG_UNBLOCK, &onlyStop, &before);
-  const auto inBackground = [] {
-    const pid_t foreground = ::tcgetpgrp(kTerminalFd);
-    return foreground > 0 && foreground != ::getpgrp();
-  };
   do {
     ::raise(SIGTSTP);  // the program stands still here until it is continued
   } while (jobControl() && inBackground());

@@ -48,6 +48,8 @@ Notices takeNotices() noexcept;
 // True when a job-control shell gave the program a job of its own in the same session: a
 // stop is then followed by a continue. Without one the kernel would not stop the program.
 bool jobControl() noexcept;
+// True when another job has the terminal (the program was continued with bg).
+bool inBackground() noexcept;
 // Remembers the terminal modes the program set up, for enterAgain.
 void rememberProgramModes() noexcept;
 // Before a stop: the plain pen, the cursor, the normal screen and the modes found at the start.

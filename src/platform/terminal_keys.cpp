@@ -80,8 +80,9 @@ void TerminalConsole::answerNotices() {
   if (notices.stopAsked && handover::jobControl()) {
     stopForTheShell();
   } else if (notices.continued) {
-    // Continued after a stop the program could not see (SIGSTOP): the shell may have
-    // changed the modes and the screen.
+    // Continued after a stop the program could not see (SIGSTOP): in the background it
+    // stays stopped until fg; then the shell may have changed the modes and the screen.
+    if (handover::jobControl() && handover::inBackground()) handover::stopUntilContinued();
     handover::enterAgain();
     repaintAll();
   }
