@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Bytes the program sends to its terminal, measured from outside on an 80 x 25 pty
-(no tmux in between, TERM=tmux-256color) with a 500-entry calendar, set beside a bare
+(no tmux in between; TERM=tmux-256color unless --term names another) with a 500-entry calendar, set beside a bare
 curses program that shows the very same screens (bench/bare_curses_main.cpp).
 
 Rows: the first screen (the directory), a resize to 100 x 30, opening the calendar, a Down
@@ -10,7 +10,7 @@ arrows arriving at once.  Targets: Down inside the page at most 40 bytes, Down t
 at most 150, the burst at most 3 times the PgDn frame, the first screen at most 10 % above
 the bare program.  It is a benchmark: it reports, it does not fail on its figures.
 
-Usage: bench/terminal_bytes.py [build folder [program]]
+Usage: bench/terminal_bytes.py [--term TERM] [build folder [program]]
   default build folder: build; default program: tembrola in the build folder
 """
 import curses
@@ -117,8 +117,13 @@ def measure(program, data_template):
 
 
 def main():
-    build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build"))
-    ours = os.path.abspath(sys.argv[2]) if len(sys.argv) > 2 else os.path.join(build, "tembrola")
+    global TERM
+    args = sys.argv[1:]
+    if len(args) >= 2 and args[0] == "--term":
+        TERM = args[1]
+        args = args[2:]
+    build = os.path.abspath(args[0] if len(args) > 0 else os.path.join(ROOT, "build"))
+    ours = os.path.abspath(args[1]) if len(args) > 1 else os.path.join(build, "tembrola")
     bare = os.path.join(build, "bench", "tembrola_bare_curses")
     for path in (ours, bare):
         if not os.access(path, os.X_OK):
@@ -131,6 +136,7 @@ def main():
     finally:
         shutil.rmtree(data, ignore_errors=True)
     width = max(len(name) for name in ours_rows)
+    print(f"TERM={TERM}")
     print(f"{'bytes written':<{width}}  {'tembrola':>9}  {'bare curses':>11}")
     for name, count in ours_rows.items():
         print(f"{name:<{width}}  {count:>9}  {bare_rows[name]:>11}")

@@ -140,6 +140,11 @@ int main(int argc, char** argv) {
     std::cerr << "tembrola: standard input and output must be a terminal\n";
     return shell::kStatusError;
   }
+  // Before any file is touched: a terminal that cannot show the screens is refused.
+  if (const auto problem = platform::TerminalConsole::terminalTypeProblem()) {
+    std::cerr << "tembrola: " << *problem << "\n";
+    return shell::kStatusError;
+  }
   const auto lock = platform::FolderLock::acquire(*folder, problem);
   if (!lock) {
     std::cerr << "tembrola: " << problem << "\n";

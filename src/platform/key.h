@@ -33,6 +33,11 @@ enum class ScanCode : std::uint8_t {
   kDelete = 83,
   kCtrlEnd = 117,
   kCtrlHome = 119,
+  kF11 = 133,
+  kF12 = 134,
+  // An extended key the terminal sent that no PC key stands for: every screen answers it
+  // as any other key it does not use.
+  kUnknown = 255,
 };
 
 // Character codes of the keys the screens name.

@@ -6,6 +6,8 @@
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
 
+#include <term.h>
+
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -19,8 +21,6 @@
 namespace tembrola::platform {
 
 namespace {
-
-constexpr int kEscapeDelayMs = 25;  // a lone Esc is told from an escape sequence this fast
 
 // The screens draw line-drawing characters, so output must be UTF-8 even when the
 // environment names no locale (terminals today all speak it). Only the character type
@@ -42,18 +42,38 @@ TerminalConsole::TerminalConsole() {
   noecho();
   nonl();    // Enter arrives as 13, Ctrl+J as 10
   intrflush(stdscr, FALSE);
-  keypad(stdscr, TRUE);
-  set_escdelay(kEscapeDelayMs);
-  wtimeout(stdscr, 0);  // reads never block: waiting happens in waitKey's poll
-  typeahead(-1);        // finish every refresh even while keys arrive
-  leaveok(stdscr, FALSE);
-  scrollok(stdscr, FALSE);
+  // The keys are read and decoded in terminal_keys.cpp, so curses' keypad mode stays off:
+  // the terminal sends its usual sequences and the keypad types digits.
   startColours();
-  learnExtendedKeys();
-  // Curses draws nothing itself (the cells go out in terminal_drawing.cpp); what it sends
-  // on taking the terminal goes out now, ahead of them.
+  measureTerminal();
+  output_.load(rows_, columns_);
+  reader_ = KeyReader(describedKeys());
+  handover::rememberProgramModes();
+  // Curses draws nothing itself (the cells go out in terminal_drawing.cpp); what it holds
+  // back from taking the terminal goes out now, ahead of them, and nothing after.
   clearok(curscr, FALSE);
   untouchwin(stdscr);
+  refresh();
+}
+
+std::optional<std::string> TerminalConsole::terminalTypeProblem() {
+  const char* name = std::getenv("TERM");
+  constexpr const char* kAdvice = "; set TERM to the terminal's type (for example xterm-256color)";
+  if (name == nullptr || *name == '\0') return std::string("TERM is not set") + kAdvice;
+  // The description is read and dropped again; curses itself starts later.
+  TERMINAL* const before = cur_term;
+  int error = 0;
+  std::optional<std::string> problem;
+  if (setupterm(name, handover::kTerminalFd, &error) != OK) {
+    problem = std::string("the terminal type ") + name + " is unknown or too simple for a full screen" + kAdvice;
+  } else {
+    const char* address = tigetstr("cup");
+    if (address == nullptr || address == reinterpret_cast<char*>(-1) || *address == '\0')
+      problem = std::string("the terminal type ") + name + " cannot place the cursor" + kAdvice;
+    del_curterm(cur_term);
+  }
+  set_curterm(before);
+  return problem;
 }
 
 TerminalConsole::~TerminalConsole() { restore(); }

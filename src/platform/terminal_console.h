@@ -1,7 +1,7 @@
 // The terminal backend: shows the visible page of the screen model in a real terminal
-// through ncursesw and reads the keyboard as the screens expect it (one character, or 0 +
-// PC scan code). Its files (terminal_*.cpp) are the only place in the program that talks
-// to curses.
+// (curses sets the terminal up and reads its description) and reads the keyboard as the
+// screens expect it (one character, or 0 + PC scan code; see key_decoder.h). Its files
+// (terminal_*.cpp) are the only place in the program that talks to curses.
 //
 // Constructing a TerminalConsole takes the terminal over (alternate screen, no echo, the
 // keyboard raw: Ctrl+C, Ctrl+\, Ctrl+Z, Ctrl+S and Ctrl+Q arrive as keys 3, 28, 26, 19
@@ -10,6 +10,11 @@
 // SIGFPE, SIGILL, SIGQUIT: the signal is raised again once the terminal is back). SIGTERM,
 // SIGHUP and SIGINT do not end the program by themselves: they are reported by endSignal
 // and end the key waits, so the program can save and end in its own time.
+//
+// A stop (SIGTSTP) gives the terminal back and takes it again when the shell continues
+// the program, which then draws the whole screen again; where no job-control shell would
+// continue it, the program does not stop and its screen stays. Stops, continues and
+// resizes are answered at the next key wait or key poll.
 //
 // REQUIRES: standard input and output are a terminal (see stdioIsTerminal); at most one
 // TerminalConsole exists at a time.
@@ -20,10 +25,12 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/console.h"
 #include "platform/key.h"
+#include "platform/key_decoder.h"
 #include "platform/screen.h"
 #include "platform/terminal_output.h"
 
@@ -42,6 +49,10 @@ class TerminalConsole : public Console {
   ~TerminalConsole() override;
   TerminalConsole(const TerminalConsole&) = delete;
   TerminalConsole& operator=(const TerminalConsole&) = delete;
+
+  // Why the terminal named by TERM cannot show the screens (unknown, or unable to place
+  // the cursor), or nothing when it can. Touches no terminal and no file.
+  static std::optional<std::string> terminalTypeProblem();
 
   // Draws only the cells that differ from what was last drawn, looking only at the rows
   // that changed, and nothing at all when the screen's revision, the visible page and the
@@ -75,18 +86,16 @@ class TerminalConsole : public Console {
     Cells cells{};
     Cursor cursor;
   };
-  // What curses returned for one read: a character or a function key code.
-  struct RawInput {
-    bool functionKey = false;
-    std::uint32_t code = 0;
-  };
-
+  // The key sequences the terminal description names.
+  static KeySequences describedKeys();
   bool usable() const;                       // taken and not yet given back
-  void learnExtendedKeys();                  // curses codes of Ctrl+Home and Ctrl+End
-  std::optional<RawInput> readRaw();         // never blocks beyond the escape delay
+  void measureTerminal();                    // rows_ and columns_ from the terminal
+  void answerNotices();                      // a resize, a stop or a continue that arrived
+  void stopForTheShell();                    // a stop asked: given back, stopped, taken again
+  void repaintAll();                         // every cell again (the terminal shows nothing known)
+  void readKeyboard();                       // what has arrived, without waiting
+  bool keyboardReadable(int timeoutMs);      // input arrives within the time
   std::optional<Key> nextKey();              // decodes what is waiting; empty when nothing
-  std::optional<Key> decode(RawInput input); // empty: not a key for the screens
-  std::optional<Key> afterEscape();          // Esc alone, or Alt + the letter behind it
   bool keyWaiting();                         // input is there that has not been read yet
   bool ending() const;                       // an end signal has arrived
   bool terminalGone() const;                 // hung up: writing would only fail
@@ -97,8 +106,18 @@ class TerminalConsole : public Console {
   int sameCells(int wantedRow, int drawnRow) const;
   void copyDrawnRow(int from, int to);
   void paintCells();
+  void paintRow(int row, bool whole);
+  // Erases the blanks from `column` on at once where that pays; the cells it took, or 0.
+  // `edgeErased` is set when the erase reached the terminal's right edge.
+  int eraseBlanks(int row, int column, bool whole, bool& edgeErased);
+  // A blank of the background most blanks of the row want, where a row the terminal
+  // scrolls in is filled with the pen's background; nothing elsewhere.
+  std::optional<std::uint16_t> blankFor(int row) const;
   void blankBeyondPage(int row, int fromColumn);
   bool sameAttribute(int row, int from, int to) const;  // cells from..to of wanted_ share one
+  bool looksSame(std::uint16_t wanted, std::uint16_t drawn) const;
+  // The background a blank cell shows when erasing can draw it, or nothing.
+  std::optional<short> erasableBackground(std::uint16_t cell) const;
   CellLook lookOf(std::uint8_t attribute) const;
   void setCursorMode(int mode);
   void showTooSmallNotice();
@@ -115,12 +134,13 @@ class TerminalConsole : public Console {
   bool framePending_ = false;          // wanted_ is not painted yet
   bool drawnValid_ = false;            // false: repaint every cell next time
   bool noticeShown_ = false;
-  int cursorMode_ = -1;                // curs_set value in force; -1 unknown
+  int cursorMode_ = -1;                // cursor visibility in force (0, 1, 2); -1 unknown
   bool brightColours_ = false;         // the terminal has 16 colours, not 8
   bool colours_ = false;
-  int ctrlHomeCode_ = -1;              // curses codes of the extended keys
-  int ctrlEndCode_ = -1;
-  std::optional<RawInput> pending_;    // read while looking behind an Esc
+  int rows_ = 0;                       // the terminal's size
+  int columns_ = 0;
+  KeyReader reader_;
+  bool hungUp_ = false;                // the keyboard reported the terminal gone
 };
 
 }  // namespace tembrola::platform

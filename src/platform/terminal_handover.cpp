@@ -34,16 +34,26 @@ constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT};
 constexpr int kIgnoredSignals[] = {SIGTTOU, SIGPIPE};
 // Signals of a crash: terminal back, then the signal again with the handler from before.
 constexpr int kCrashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGQUIT};
+// Signals the drawing answers at the next key wait: a resize, a stop, a continue.
+constexpr int kNoticeSignals[] = {SIGWINCH, SIGTSTP, SIGCONT};
 
 // Terminal capabilities that undo curses mode: attributes, cursor, keypad, alternate screen.
 constexpr const char* kResetCapabilities[] = {"sgr0", "cnorm", "rmkx", "rmcup"};
+// ... and that start it again after a stop.
+constexpr const char* kEnterCapabilities[] = {"smcup"};
+
+using Bytes = std::array<char, 512>;
 
 struct TakenTerminal {
   SCREEN* screen = nullptr;
   termios original{};
   bool haveOriginal = false;
-  std::array<char, 512> resetBytes{};
+  termios program{};
+  bool haveProgram = false;
+  Bytes resetBytes{};
   std::size_t resetLength = 0;
+  Bytes enterBytes{};
+  std::size_t enterLength = 0;
   struct sigaction previous[NSIG]{};  // handlers in force before ours
   bool handlersInstalled = false;
 };
@@ -51,32 +61,39 @@ struct TakenTerminal {
 TakenTerminal state;
 std::atomic<bool> terminalTaken{false};
 std::atomic<int> pendingEnd{0};      // the end signal that arrived first, or 0
-std::atomic<int> wakeWriteFd{-1};    // the self-pipe: written once an end signal arrives
+std::atomic<int> wakeWriteFd{-1};    // the self-pipe: written when a signal arrives
+std::atomic<bool> resizedFlag{false};
+std::atomic<bool> stopFlag{false};
+std::atomic<bool> continuedFlag{false};
 int wakeReadFd = -1;
 static_assert(std::atomic<bool>::is_always_lock_free, "used from signal handlers");
 static_assert(std::atomic<int>::is_always_lock_free, "used from signal handlers");
 alignas(16) std::array<char, kCrashStackBytes> crashStack;
 
-// Appends a capability's bytes without their padding delays to the reset bytes.
-void appendResetSequence(std::string_view sequence) {
-  std::string bytes;
-  appendWithoutPadding(bytes, sequence);
-  for (char c : bytes)
-    if (state.resetLength < state.resetBytes.size()) state.resetBytes[state.resetLength++] = c;
+// The capabilities' bytes without their padding delays, as far as they fit.
+template <std::size_t N>
+std::size_t collectBytes(const char* const (&names)[N], Bytes& out) {
+  std::size_t length = 0;
+  for (const char* name : names) {
+    const char* sequence = tigetstr(name);
+    if (sequence == nullptr || sequence == reinterpret_cast<char*>(-1)) continue;
+    std::string bytes;
+    appendWithoutPadding(bytes, sequence);
+    for (char c : bytes)
+      if (length < out.size()) out[length++] = c;
+  }
+  return length;
 }
 
 void collectResetBytes() {
-  state.resetLength = 0;
-  for (const char* name : kResetCapabilities) {
-    const char* sequence = tigetstr(name);
-    if (sequence != nullptr && sequence != reinterpret_cast<char*>(-1)) appendResetSequence(sequence);
-  }
+  state.resetLength = collectBytes(kResetCapabilities, state.resetBytes);
+  state.enterLength = collectBytes(kEnterCapabilities, state.enterBytes);
 }
 
-void giveBackFromSignal() noexcept {
-  if (!terminalTaken.exchange(false)) return;
-  const char* bytes = state.resetBytes.data();
-  std::size_t left = state.resetLength;
+// Writes bytes to the terminal with async-signal-safe calls only.
+void writeBytes(const Bytes& out, std::size_t length) noexcept {
+  const char* bytes = out.data();
+  std::size_t left = length;
   while (left > 0) {
     const ssize_t n = ::write(kTerminalFd, bytes, left);
     if (n < 0 && errno == EINTR) continue;
@@ -84,22 +101,43 @@ void giveBackFromSignal() noexcept {
     bytes += n;
     left -= static_cast<std::size_t>(n);
   }
+}
+
+void giveBackFromSignal() noexcept {
+  if (!terminalTaken.exchange(false)) return;
+  writeBytes(state.resetBytes, state.resetLength);
   if (state.haveOriginal) ::tcsetattr(kTerminalFd, TCSANOW, &state.original);
+}
+
+// Wakes the key wait (a full pipe is awake already).
+void wake() noexcept {
+  const int savedErrno = errno;
+  const char byte = 1;
+  if (wakeWriteFd.load() >= 0) {
+    [[maybe_unused]] const ssize_t ignored = ::write(wakeWriteFd.load(), &byte, 1);
+  }
+  errno = savedErrno;
 }
 
 // Keeps the first end signal and wakes the key wait; a later one changes nothing.
 void recordEndSignal(int signal) noexcept {
   int none = 0;
-  if (!pendingEnd.compare_exchange_strong(none, signal)) return;
-  const int savedErrno = errno;
-  const char wake = 1;
-  if (wakeWriteFd.load() >= 0) {
-    [[maybe_unused]] const ssize_t ignored = ::write(wakeWriteFd.load(), &wake, 1);
-  }
-  errno = savedErrno;
+  if (pendingEnd.compare_exchange_strong(none, signal)) wake();
 }
 
 void onEndSignal(int signal) { recordEndSignal(signal); }
+
+void onNoticeSignal(int signal) {
+  if (signal == SIGWINCH) resizedFlag = true;
+  if (signal == SIGTSTP) stopFlag = true;
+  if (signal == SIGCONT) continuedFlag = true;
+  wake();
+}
+
+bool ignoredBefore(int signal) {
+  const struct sigaction& before = state.previous[signal];
+  return !(before.sa_flags & SA_SIGINFO) && before.sa_handler == SIG_IGN;
+}
 
 void onCrashSignal(int signal) {
   giveBackFromSignal();
@@ -117,6 +155,7 @@ sigset_t handledSignals() {
   sigemptyset(&set);
   for (int s : kEndSignals) sigaddset(&set, s);
   for (int s : kCrashSignals) sigaddset(&set, s);
+  for (int s : kNoticeSignals) sigaddset(&set, s);
   return set;
 }
 
@@ -140,8 +179,13 @@ void installSignalHandlers() {
   for (int s : kEndSignals) {
     ::sigaction(s, &action, &state.previous[s]);
     // A signal the caller chose to ignore (nohup) stays ignored.
-    if (!(state.previous[s].sa_flags & SA_SIGINFO) && state.previous[s].sa_handler == SIG_IGN)
-      ::sigaction(s, &state.previous[s], nullptr);
+    if (ignoredBefore(s)) ::sigaction(s, &state.previous[s], nullptr);
+  }
+  // Installed before curses starts, so it adds no handlers of its own for these.
+  action.sa_handler = onNoticeSignal;
+  for (int s : kNoticeSignals) {
+    ::sigaction(s, &action, &state.previous[s]);
+    if (s == SIGTSTP && ignoredBefore(s)) ::sigaction(s, &state.previous[s], nullptr);
   }
   action.sa_flags = SA_ONSTACK;
   action.sa_handler = onCrashSignal;
@@ -157,6 +201,7 @@ void removeSignalHandlers() {
   for (int s : kEndSignals) ::sigaction(s, &state.previous[s], nullptr);
   for (int s : kCrashSignals) ::sigaction(s, &state.previous[s], nullptr);
   for (int s : kIgnoredSignals) ::sigaction(s, &state.previous[s], nullptr);
+  for (int s : kNoticeSignals) ::sigaction(s, &state.previous[s], nullptr);
   state.handlersInstalled = false;
 }
 
@@ -184,6 +229,8 @@ void take() {
   state.haveOriginal = ::tcgetattr(kTerminalFd, &state.original) == 0;
   if (!openWakePipe()) throw std::runtime_error("cannot make the pipe that wakes the key wait");
   pendingEnd = 0;
+  resizedFlag = stopFlag = continuedFlag = false;
+  state.haveProgram = false;
   installSignalHandlers();  // before curses, so it adds no handlers of its own for these
 
   use_env(TRUE);
@@ -209,10 +256,12 @@ void giveBack() noexcept {
   sigset_t before;
   ::sigprocmask(SIG_BLOCK, &handled, &before);  // no signal path halfway through
   if (terminalTaken.exchange(false)) {
-    // The drawing leaves its last colours in force (curses does not know of them): the
-    // plain pen first, so nothing of them reaches the shell.
-    const char* plain = tigetstr("sgr0");
-    if (plain != nullptr && plain != reinterpret_cast<char*>(-1)) putp(plain);
+    // The drawing leaves its last colours and cursor in force (curses does not know of
+    // them): the plain pen and the usual cursor first, so nothing of them reaches the shell.
+    for (const char* name : {"sgr0", "cnorm"}) {
+      const char* sequence = tigetstr(name);
+      if (sequence != nullptr && sequence != reinterpret_cast<char*>(-1)) putp(sequence);
+    }
     endwin();
     if (state.haveOriginal) ::tcsetattr(kTerminalFd, TCSADRAIN, &state.original);
     delscreen(state.screen);
@@ -221,6 +270,63 @@ void giveBack() noexcept {
   removeSignalHandlers();
   closeWakePipe();
   ::sigprocmask(SIG_SETMASK, &before, nullptr);
+}
+
+Notices takeNotices() noexcept {
+  if (wakeReadFd >= 0) {
+    char drained[64];
+    while (::read(wakeReadFd, drained, sizeof drained) > 0) {
+    }
+  }
+  Notices notices;
+  notices.resized = resizedFlag.exchange(false);
+  notices.stopAsked = stopFlag.exchange(false);
+  notices.continued = continuedFlag.exchange(false);
+  return notices;
+}
+
+bool jobControl() noexcept {
+  const pid_t parent = ::getppid();
+  const pid_t parentGroup = ::getpgid(parent);
+  return parentGroup > 0 && parentGroup != ::getpgrp() && ::getsid(parent) == ::getsid(0);
+}
+
+bool inBackground() noexcept {
+  const pid_t foreground = ::tcgetpgrp(kTerminalFd);
+  return foreground > 0 && foreground != ::getpgrp();
+}
+
+void rememberProgramModes() noexcept { state.haveProgram = ::tcgetattr(kTerminalFd, &state.program) == 0; }
+
+void leaveForStop() noexcept {
+  if (!terminalTaken) return;
+  writeBytes(state.resetBytes, state.resetLength);
+  if (state.haveOriginal) ::tcsetattr(kTerminalFd, TCSADRAIN, &state.original);
+}
+
+void stopUntilContinued() noexcept {
+  struct sigaction stop{};
+  struct sigaction ours{};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  ::sigaction(SIGTSTP, &stop, &ours);
+  sigset_t onlyStop, before;
+  sigemptyset(&onlyStop);
+  sigaddset(&onlyStop, SIGTSTP);
+  ::sigprocmask(SIG_UNBLOCK, &onlyStop, &before);
+  do {
+    ::raise(SIGTSTP);  // the program stands still here until it is continued
+  } while (jobControl() && inBackground());
+  ::sigprocmask(SIG_SETMASK, &before, nullptr);
+  ::sigaction(SIGTSTP, &ours, nullptr);
+  stopFlag = false;
+  continuedFlag = false;
+}
+
+void enterAgain() noexcept {
+  if (!terminalTaken) return;
+  if (state.haveProgram) ::tcsetattr(kTerminalFd, TCSADRAIN, &state.program);
+  writeBytes(state.enterBytes, state.enterLength);
 }
 
 int endSignal() noexcept { return pendingEnd; }

@@ -9,6 +9,12 @@
 // stays ignored. SIGTTOU and SIGPIPE are ignored while the terminal is taken, so a
 // terminal that is gone makes writes fail (EIO) instead of stopping or ending the program.
 //
+// The signals that concern the drawing are noticed the same way, recorded and the key wait
+// woken: a resize (SIGWINCH), a request to stop (SIGTSTP, unless the caller ignored it) and
+// a continue (SIGCONT). The backend answers them at its next key wait or key poll: it stops
+// only where a job-control shell will continue it, giving the terminal back first and
+// taking it again after.
+//
 // The state lives here, not in the TerminalConsole, because signal handlers and std::exit
 // must reach it. Used only by the terminal backend (terminal_*.cpp); at most one terminal is
 // taken at a time.
@@ -30,11 +36,37 @@ bool taken() noexcept;
 // Harmless when repeated.
 void giveBack() noexcept;
 
+// The signals noticed since the last call; the wake pipe is emptied first, so a signal that
+// arrives afterwards wakes the next sleep.
+struct Notices {
+  bool resized = false;
+  bool stopAsked = false;
+  bool continued = false;
+};
+Notices takeNotices() noexcept;
+
+// True when a job-control shell gave the program a job of its own in the same session: a
+// stop is then followed by a continue. Without one the kernel would not stop the program.
+bool jobControl() noexcept;
+// True when another job has the terminal (the program was continued with bg).
+bool inBackground() noexcept;
+// Remembers the terminal modes the program set up, for enterAgain.
+void rememberProgramModes() noexcept;
+// Before a stop: the plain pen, the cursor, the normal screen and the modes found at the start.
+void leaveForStop() noexcept;
+// Stops the program as SIGTSTP does until it is continued in the foreground (continued in
+// the background, it stops again).
+void stopUntilContinued() noexcept;
+// After a continue: the program's modes and the alternate screen again; what it shows is
+// for the caller to draw.
+void enterAgain() noexcept;
+
 // The end signal that arrived first while the terminal was taken, or 0.
 int endSignal() noexcept;
 // The keyboard reports the terminal gone: the same as a SIGHUP arriving.
 void noteHangUp() noexcept;
-// Readable once an end signal has arrived; polled beside the keyboard. -1 when not taken.
+// Readable once a signal above has arrived (until takeNotices empties it); polled beside
+// the keyboard. -1 when not taken.
 int wakeFd() noexcept;
 
 }  // namespace tembrola::platform::handover

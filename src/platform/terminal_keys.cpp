@@ -1,156 +1,171 @@
-// The terminal backend's keyboard: curses reads and decodes the escape sequences, this
-// turns what it returns into the screens' keys (one character, or 0 + PC scan code) and
-// sleeps in the kernel while nothing arrives.
+// The terminal backend's keyboard: the bytes are read here and decoded by the key reader
+// (key_decoder.h) into the screens' keys; waiting sleeps in the kernel while nothing
+// arrives. The signals that concern the drawing (resize, stop, continue) are answered
+// between keys.
 #include "platform/terminal_console.h"
 
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <iterator>
+#include <limits>
 #include <poll.h>
 #include <string>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
-#include "platform/cp437.h"
 #include "platform/terminal_handover.h"
 
 namespace tembrola::platform {
 
 namespace {
 
+constexpr int kEscapeDelayMs = 25;  // the rest of an escape sequence arrives this fast
+constexpr std::size_t kReadBytes = 256;
 
-constexpr int kEscapeDelayMs = 25;   // a lone Esc is told from an escape sequence this fast
-constexpr std::uint32_t kDeleteCharacter = 127;  // what most terminals send for Backspace
-constexpr std::uint32_t kFirstPrintable = 32;
-constexpr std::uint32_t kFirstNonAscii = 128;
-
-struct FunctionKey {
-  int curses;
-  ScanCode scan;
+struct DescribedKey {
+  const char* capability;
+  Key key;
 };
 
-constexpr FunctionKey kFunctionKeys[] = {
-    {KEY_F(1), ScanCode::kF1},   {KEY_F(2), ScanCode::kF2},   {KEY_F(3), ScanCode::kF3},
-    {KEY_F(4), ScanCode::kF4},   {KEY_F(5), ScanCode::kF5},   {KEY_F(6), ScanCode::kF6},
-    {KEY_F(7), ScanCode::kF7},   {KEY_F(8), ScanCode::kF8},   {KEY_F(9), ScanCode::kF9},
-    {KEY_F(10), ScanCode::kF10}, {KEY_HOME, ScanCode::kHome}, {KEY_UP, ScanCode::kUp},
-    {KEY_PPAGE, ScanCode::kPageUp}, {KEY_LEFT, ScanCode::kLeft}, {KEY_RIGHT, ScanCode::kRight},
-    {KEY_END, ScanCode::kEnd},   {KEY_DOWN, ScanCode::kDown}, {KEY_NPAGE, ScanCode::kPageDown},
-    {KEY_IC, ScanCode::kInsert}, {KEY_DC, ScanCode::kDelete}, {KEY_BTAB, ScanCode::kShiftTab},
-    // The keypad with Num Lock off, and the names some terminals give Home and End.
-    {KEY_A1, ScanCode::kHome},   {KEY_A3, ScanCode::kPageUp}, {KEY_C1, ScanCode::kEnd},
-    {KEY_C3, ScanCode::kPageDown}, {KEY_FIND, ScanCode::kHome}, {KEY_SELECT, ScanCode::kEnd},
+// Key capabilities of the terminal description, for sequences the usual forms do not cover.
+constexpr DescribedKey kDescribedKeys[] = {
+    {"kf1", Key::extended(ScanCode::kF1)},     {"kf2", Key::extended(ScanCode::kF2)},
+    {"kf3", Key::extended(ScanCode::kF3)},     {"kf4", Key::extended(ScanCode::kF4)},
+    {"kf5", Key::extended(ScanCode::kF5)},     {"kf6", Key::extended(ScanCode::kF6)},
+    {"kf7", Key::extended(ScanCode::kF7)},     {"kf8", Key::extended(ScanCode::kF8)},
+    {"kf9", Key::extended(ScanCode::kF9)},     {"kf10", Key::extended(ScanCode::kF10)},
+    {"kf11", Key::extended(ScanCode::kF11)},   {"kf12", Key::extended(ScanCode::kF12)},
+    {"khome", Key::extended(ScanCode::kHome)}, {"kend", Key::extended(ScanCode::kEnd)},
+    {"kich1", Key::extended(ScanCode::kInsert)}, {"kdch1", Key::extended(ScanCode::kDelete)},
+    {"kpp", Key::extended(ScanCode::kPageUp)}, {"knp", Key::extended(ScanCode::kPageDown)},
+    {"kcuu1", Key::extended(ScanCode::kUp)},   {"kcud1", Key::extended(ScanCode::kDown)},
+    {"kcub1", Key::extended(ScanCode::kLeft)}, {"kcuf1", Key::extended(ScanCode::kRight)},
+    {"kcbt", Key::extended(ScanCode::kShiftTab)}, {"kHOM5", Key::extended(ScanCode::kCtrlHome)},
+    {"kEND5", Key::extended(ScanCode::kCtrlEnd)}, {"ka1", Key::extended(ScanCode::kHome)},
+    {"ka3", Key::extended(ScanCode::kPageUp)}, {"kc1", Key::extended(ScanCode::kEnd)},
+    {"kc3", Key::extended(ScanCode::kPageDown)}, {"kfnd", Key::extended(ScanCode::kHome)},
+    {"kslt", Key::extended(ScanCode::kEnd)},   {"kent", Key::character(kEnter)},
 };
-
-// Codes for Ctrl+Home and Ctrl+End where the terminal description lacks them: far above
-// the codes curses hands out to the extended key names it reads from terminfo.
-constexpr int kFallbackCtrlHome = 0x7E00;
-constexpr int kFallbackCtrlEnd = 0x7E01;
-// The xterm form of Ctrl+Home and Ctrl+End, which terminals send whatever TERM says.
-constexpr const char* kXtermCtrlHome = "\033[1;5H";
-constexpr const char* kXtermCtrlEnd = "\033[1;5F";
-
-// The curses code of an extended key named in the terminal description, or -1.
-int extendedKeyCode(const char* capability, const char* fallbackSequence, int fallbackCode) {
-  const char* sequence = tigetstr(capability);
-  if (sequence != nullptr && sequence != reinterpret_cast<char*>(-1)) {
-    const int code = key_defined(sequence);
-    if (code > 0) return code;
-  }
-  const int known = key_defined(fallbackSequence);
-  if (known > 0) return known;
-  if (known == 0 && define_key(fallbackSequence, fallbackCode) == OK) return fallbackCode;
-  return -1;
-}
 
 }  // namespace
 
-void TerminalConsole::learnExtendedKeys() {
-  ctrlHomeCode_ = extendedKeyCode("kHOM5", kXtermCtrlHome, kFallbackCtrlHome);
-  ctrlEndCode_ = extendedKeyCode("kEND5", kXtermCtrlEnd, kFallbackCtrlEnd);
+KeySequences TerminalConsole::describedKeys() {
+  KeySequences sequences;
+  for (const DescribedKey& described : kDescribedKeys) {
+    const char* sequence = tigetstr(described.capability);
+    if (sequence == nullptr || sequence == reinterpret_cast<char*>(-1) || sequence[0] != '\033') continue;
+    sequences.emplace_back(sequence, described.key);
+  }
+  return sequences;
 }
 
-
-std::optional<TerminalConsole::RawInput> TerminalConsole::readRaw() {
-  if (pending_) {
-    const RawInput input = *pending_;
-    pending_.reset();
-    return input;
+void TerminalConsole::measureTerminal() {
+  winsize size{};
+  if (::ioctl(handover::kTerminalFd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    rows_ = size.ws_row;
+    columns_ = size.ws_col;
+  } else {
+    rows_ = LINES;
+    columns_ = COLS;
   }
-  wint_t code = 0;
-  const int status = wget_wch(stdscr, &code);
-  if (status == ERR) return std::nullopt;
-  return RawInput{status == KEY_CODE_YES, static_cast<std::uint32_t>(code)};
+}
+
+void TerminalConsole::answerNotices() {
+  const handover::Notices notices = handover::takeNotices();
+  if (notices.stopAsked && handover::jobControl()) {
+    stopForTheShell();
+  } else if (notices.continued) {
+    // Continued after a stop the program could not see (SIGSTOP): in the background it
+    // stays stopped until fg; then the shell may have changed the modes and the screen.
+    if (handover::jobControl() && handover::inBackground()) handover::stopUntilContinued();
+    handover::enterAgain();
+    repaintAll();
+  }
+  if (notices.resized) {
+    measureTerminal();
+    drawnValid_ = false;
+    noticeShown_ = false;
+    if (lastScreen_ != nullptr && !terminalGone()) paint();
+  }
+}
+
+void TerminalConsole::stopForTheShell() {
+  // The shell's prompt comes below what is left on a terminal without a second screen.
+  output_.moveTo(rows_ - 1, 0);
+  output_.resetLook();
+  output_.flush();
+  handover::leaveForStop();
+  handover::stopUntilContinued();
+  handover::enterAgain();
+  measureTerminal();  // the window may have changed size meanwhile
+  repaintAll();
+}
+
+void TerminalConsole::repaintAll() {
+  drawnValid_ = false;
+  noticeShown_ = false;
+  cursorMode_ = -1;
+  output_.forget();
+  if (lastScreen_ != nullptr && !terminalGone()) paint();
+}
+
+void TerminalConsole::readKeyboard() {
+  char bytes[kReadBytes];
+  while (keyboardReadable(0)) {
+    const ssize_t n = ::read(handover::kKeyboardFd, bytes, sizeof bytes);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {  // end of input or EIO: the terminal is gone
+      hungUp_ = true;
+      return;
+    }
+    reader_.add(std::string_view(bytes, static_cast<std::size_t>(n)));
+  }
+}
+
+bool TerminalConsole::keyboardReadable(int timeoutMs) {
+  if (hungUp_) return false;
+  pollfd keyboard{handover::kKeyboardFd, POLLIN, 0};
+  const int ready = ::poll(&keyboard, 1, timeoutMs);
+  if (ready <= 0) return false;
+  if (keyboard.revents & POLLIN) return true;
+  if (keyboard.revents & (POLLHUP | POLLERR | POLLNVAL)) hungUp_ = true;
+  return false;
 }
 
 std::optional<Key> TerminalConsole::nextKey() {
-  while (const auto input = readRaw()) {
-    if (input->functionKey && input->code == static_cast<std::uint32_t>(KEY_RESIZE)) {
-      // Curses has resized its windows; it must not paint them over the frame.
-      untouchwin(stdscr);
-      clearok(curscr, FALSE);
-      drawnValid_ = false;
-      noticeShown_ = false;
-      paint();
-      continue;
+  for (;;) {
+    readKeyboard();
+    auto decoded = reader_.next(false);
+    if (!decoded && reader_.waiting()) {
+      // The start of a sequence: the rest arrives within the escape delay, or never.
+      if (keyboardReadable(kEscapeDelayMs)) continue;
+      decoded = reader_.next(true);
     }
-    if (const auto key = decode(*input)) return key;
+    if (!decoded) return std::nullopt;
+    switch (decoded->kind) {
+      case DecodedKey::Kind::kKey: return decoded->key;
+      case DecodedKey::Kind::kRefused: bell(); break;
+      case DecodedKey::Kind::kIgnored:
+      case DecodedKey::Kind::kIncomplete: break;
+    }
   }
-  return std::nullopt;
 }
 
-std::optional<Key> TerminalConsole::decode(RawInput input) {
-  if (input.functionKey) {
-    const int code = static_cast<int>(input.code);
-    if (code == ctrlHomeCode_) return Key::extended(ScanCode::kCtrlHome);
-    if (code == ctrlEndCode_) return Key::extended(ScanCode::kCtrlEnd);
-    if (code == KEY_BACKSPACE) return Key::character(kBackspace);
-    if (code == KEY_ENTER) return Key::character(kEnter);
-    for (const FunctionKey& key : kFunctionKeys)
-      if (key.curses == code) return Key::extended(key.scan);
-    return std::nullopt;  // a key the screens do not use
-  }
-  const std::uint32_t c = input.code;
-  if (c == kEscape) return afterEscape();
-  if (c == kDeleteCharacter) return Key::character(kBackspace);
-  if (c == 0) return std::nullopt;
-  if (c < kFirstPrintable) return Key::character(static_cast<std::uint8_t>(c));
-  // Typed text: only characters with a printable code page 437 form are taken.
-  const auto byte = unicodeToCp437(static_cast<char32_t>(c));
-  if (!byte || *byte < kFirstPrintable || *byte == kDeleteCharacter) {
-    beep();
-    return std::nullopt;
-  }
-  return Key::character(*byte);
-}
-
-std::optional<Key> TerminalConsole::afterEscape() {
-  // Terminals send Alt+letter as Esc and the letter together; curses has already waited
-  // the escape delay, so anything typed after a lone Esc is not here yet.
-  const auto next = readRaw();
-  if (!next) return Key::character(kEscape);
-  if (!next->functionKey && next->code < kFirstNonAscii) {
-    const ScanCode alt = altLetterScanCode(static_cast<char>(next->code));
-    if (alt != ScanCode::kNone) return Key::extended(alt);
-  }
-  pending_ = next;
-  return Key::character(kEscape);
-}
-
-bool TerminalConsole::keyWaiting() {
-  if (pending_) return true;
-  pollfd keyboard{handover::kKeyboardFd, POLLIN, 0};
-  return ::poll(&keyboard, 1, 0) > 0 && (keyboard.revents & POLLIN);
-}
+bool TerminalConsole::keyWaiting() { return reader_.waiting() || keyboardReadable(0); }
 
 bool TerminalConsole::ending() const { return handover::endSignal() != 0; }
 
 int TerminalConsole::endSignal() const { return handover::endSignal(); }
 
 std::optional<Key> TerminalConsole::pollKey() {
-  if (!usable() || ending()) return std::nullopt;
+  if (!usable()) return std::nullopt;
+  answerNotices();
+  if (ending()) return std::nullopt;
   auto key = nextKey();
   if (!key) paintHeldFrame();  // the caller may compute a while: show what it drew
   return key;
@@ -162,40 +177,32 @@ std::optional<Key> TerminalConsole::waitKey(std::chrono::milliseconds timeout) {
   const bool forever = timeout.count() < 0;
   const Clock::time_point deadline = Clock::now() + (forever ? std::chrono::milliseconds(0) : timeout);
 
-  // A resize signal is held back between looking for input and sleeping, and let through
-  // only while asleep, so none slips in between unnoticed. An end signal needs no such
-  // care: it leaves a byte in the wake pipe, which the sleep sees.
-  sigset_t resize, outside;
-  sigemptyset(&resize);
-  sigaddset(&resize, SIGWINCH);
-  ::sigprocmask(SIG_BLOCK, &resize, &outside);
   std::optional<Key> key;
-  bool hungUp = false;
   for (;;) {
+    // Notices first: a signal that arrives after them leaves the wake pipe readable, so
+    // the sleep below does not miss it.
+    answerNotices();
     if (ending()) break;
     key = nextKey();
     if (key || !usable()) break;
-    if (hungUp) {  // the terminal is gone: the program ends as on SIGHUP, after what was typed
+    if (hungUp_) {  // the terminal is gone: the program ends as on SIGHUP, after what was typed
       handover::noteHangUp();
       break;
     }
     paintHeldFrame();  // nothing typed ahead any more: now the last frame is worth showing
-    timespec sleep{};
-    timespec* limit = nullptr;
+    int limit = -1;
     if (!forever) {
       const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
       if (left.count() <= 0) break;
-      sleep.tv_sec = static_cast<time_t>(left.count() / 1000);
-      sleep.tv_nsec = static_cast<long>(left.count() % 1000) * 1000000L;
-      limit = &sleep;
+      limit = static_cast<int>(std::min<long long>(left.count(), std::numeric_limits<int>::max()));
     }
     pollfd watched[] = {{handover::kKeyboardFd, POLLIN, 0}, {handover::wakeFd(), POLLIN, 0}};
-    const int ready = ::ppoll(watched, std::size(watched), limit, &outside);
+    const int ready = ::poll(watched, std::size(watched), limit);
     if (ready == 0) break;
     if (ready < 0 && errno != EINTR) endFatally(std::string("cannot read the keyboard: ") + std::strerror(errno));
-    if (ready > 0 && (watched[0].revents & (POLLHUP | POLLERR | POLLNVAL))) hungUp = true;
+    if (ready > 0 && !(watched[0].revents & POLLIN) && (watched[0].revents & (POLLHUP | POLLERR | POLLNVAL)))
+      hungUp_ = true;
   }
-  ::sigprocmask(SIG_SETMASK, &outside, nullptr);
   return key;
 }
 

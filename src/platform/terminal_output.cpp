@@ -51,6 +51,15 @@ void TerminalOutput::load(int rows, int columns) {
   bold_ = capability("bold");
   blink_ = capability("blink");
   reverse_ = capability("rev");
+  underline_ = capability("smul");
+  cursorHidden_ = capability("civis");
+  cursorNormal_ = capability("cnorm");
+  cursorVeryVisible_ = capability("cvvis");
+  bell_ = capability("bel");
+  flash_ = capability("flash");
+  backgroundErase_ = flag("bce");
+  eraseCharacters_ = capability("ech");
+  eraseLine_ = capability("el");
   clear_ = capability("clear");
   scrollRegion_ = capability("csr");
   scrollForward_ = capability("ind");
@@ -96,11 +105,12 @@ void TerminalOutput::setLook(const CellLook& look) {
   if (lookKnown_ && look == look_) return;
   // Attributes are turned off only all at once, which takes the colours with them.
   const bool turnOff = !lookKnown_ || (look_.bold && !look.bold) || (look_.blink && !look.blink) ||
-                       (look_.reverse && !look.reverse);
+                       (look_.reverse && !look.reverse) || (look_.underline && !look.underline);
   if (turnOff) resetLook();
   if (look.bold && !look_.bold) send(bold_);
   if (look.blink && !look_.blink) send(blink_);
   if (look.reverse && !look_.reverse) send(reverse_);
+  if (look.underline && !look_.underline) send(underline_);
   if (look.foreground >= 0 && look.foreground != look_.foreground) sendParameters(foreground_, look.foreground);
   if (look.background >= 0 && look.background != look_.background) sendParameters(background_, look.background);
   look_ = look;
@@ -122,6 +132,20 @@ void TerminalOutput::clearScreen() {
   send(clear_);
   row_ = column_ = -1;
 }
+
+void TerminalOutput::setCursorVisibility(int mode) {
+  constexpr int kHidden = 0;
+  constexpr int kVeryVisible = 2;
+  if (mode == kHidden) send(cursorHidden_);
+  else if (mode == kVeryVisible && cursorVeryVisible_ != nullptr) send(cursorVeryVisible_);
+  else send(cursorNormal_);
+}
+
+void TerminalOutput::bell() { send(bell_ != nullptr ? bell_ : flash_); }
+
+void TerminalOutput::eraseRun(int count) { sendParameters(eraseCharacters_, count); }
+
+void TerminalOutput::eraseToLineEnd() { send(eraseLine_); }
 
 void TerminalOutput::moveBand(int top, int bottom, bool up) {
   if (scrollRegion_ != nullptr) {

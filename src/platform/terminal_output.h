@@ -24,6 +24,7 @@ struct CellLook {
   bool bold = false;
   bool blink = false;
   bool reverse = false;
+  bool underline = false;
   friend bool operator==(const CellLook&, const CellLook&) = default;
 };
 
@@ -43,6 +44,20 @@ class TerminalOutput {
   void resetLook();
   // Clears the whole terminal in the plain pen.
   void clearScreen();
+  // The cursor hidden (0), as usual (1) or very visible (2, where the terminal has it).
+  void setCursorVisibility(int mode);
+  // The bell, or a flash where the terminal has no bell.
+  void bell();
+
+  // True when the terminal fills erased cells with the pen's background (bce): a run of
+  // blanks can then be erased instead of written, and a row that moveBand brings in shows
+  // blanks of the pen's background.
+  bool backgroundErase() const { return backgroundErase_; }
+  bool canEraseRun() const { return backgroundErase_ && eraseCharacters_ != nullptr; }
+  bool canEraseToLineEnd() const { return backgroundErase_ && eraseLine_ != nullptr; }
+  // Erases `count` cells from the cursor on, or all to the right edge; the cursor stays.
+  void eraseRun(int count);
+  void eraseToLineEnd();
 
   // True when the terminal can scroll a band of rows (a scrolling region, or deleting
   // and inserting lines).
@@ -69,6 +84,7 @@ class TerminalOutput {
   bool lookKnown_ = false;
   bool autoMargins_ = false;    // writing the last column wraps the cursor
   bool eatsNewline_ = false;    // ... only once the next character comes
+  bool backgroundErase_ = false;
   const char* moveCursor_ = nullptr;
   const char* moveRight_ = nullptr;
   const char* carriageReturn_ = nullptr;
@@ -78,6 +94,14 @@ class TerminalOutput {
   const char* bold_ = nullptr;
   const char* blink_ = nullptr;
   const char* reverse_ = nullptr;
+  const char* underline_ = nullptr;
+  const char* cursorHidden_ = nullptr;
+  const char* cursorNormal_ = nullptr;
+  const char* cursorVeryVisible_ = nullptr;
+  const char* bell_ = nullptr;
+  const char* flash_ = nullptr;
+  const char* eraseCharacters_ = nullptr;
+  const char* eraseLine_ = nullptr;
   const char* clear_ = nullptr;
   const char* scrollRegion_ = nullptr;
   const char* scrollForward_ = nullptr;

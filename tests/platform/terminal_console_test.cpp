@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -149,6 +150,48 @@ TEST_F(TerminalTest, TheControlKeysThatOnceMadeSignalsLeaveTheProgramRunning) {
 
 INSTANTIATE_TEST_SUITE_P(Terminals, TerminalKeys, ::testing::Values("tmux-256color", "screen"),
                          [](const auto& info) { return info.param == "screen" ? std::string("Screen") : "Tmux256"; });
+
+// Escape sequences typed as bytes, whatever TERM the description names: the usual variants
+// of each key are one key, and a sequence that names no PC key is one unknown key.
+const std::vector<KeyCase> kSequenceTable = {
+    typed("\033[1~", "KEY 0+71"),   typed("\033[4~", "KEY 0+79"),  typed("\033[7~", "KEY 0+71"),
+    typed("\033[8~", "KEY 0+79"),   typed("\033[H", "KEY 0+71"),   typed("\033[F", "KEY 0+79"),
+    typed("\033OH", "KEY 0+71"),    typed("\033OF", "KEY 0+79"),   typed("\033[2~", "KEY 0+82"),
+    typed("\033[3~", "KEY 0+83"),   typed("\033[5~", "KEY 0+73"),  typed("\033[6~", "KEY 0+81"),
+    typed("\033[A", "KEY 0+72"),    typed("\033OB", "KEY 0+80"),   typed("\033[D", "KEY 0+75"),
+    typed("\033OC", "KEY 0+77"),    typed("\033[11~", "KEY 0+59"), typed("\033OQ", "KEY 0+60"),
+    typed("\033[[C", "KEY 0+61"),   typed("\033[14~", "KEY 0+62"), typed("\033[Z", "KEY 0+15"),
+    typed("\033[1;5H", "KEY 0+119"), typed("\033[1;5F", "KEY 0+117"), typed("\033[7^", "KEY 0+119"),
+    typed("\033[8^", "KEY 0+117"),  typed("\033[99~", "KEY 0+255"), typed("\033[1;6H", "KEY 0+255"),
+    key("Escape", "KEY 27"),         typed("\033d", "KEY 0+32"),    typed("z", "KEY 122"),
+};
+
+class TerminalSequences : public TerminalTest, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(TerminalSequences, EveryUsualSequenceIsOneKeyWhateverTermSays) {
+  // TERM set inside the pane's command: tmux puts its own in place of one given to it.
+  auto session = start({"TERM=" + GetParam() + " exec " + shellQuoted(keytestPath())}, "tmux-256color");
+  int count = 0;
+  for (const KeyCase& c : kSequenceTable) {
+    if (c.typed) {
+      session->typeText(c.sent);
+    } else {
+      session->sendKeys({c.sent});
+    }
+    const std::string counted = "COUNT " + std::to_string(++count);
+    ASSERT_TRUE(session->waitForRow(kCountRow, counted)) << "after " << c.shown << "\n" << session->capture();
+    EXPECT_EQ(session->rowText(kCountRow), counted) << "one key, not several";
+    EXPECT_EQ(session->rowText(kKeyRow), c.shown);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, TerminalSequences,
+                         ::testing::Values("xterm-256color", "tmux-256color", "screen", "linux", "vt100"),
+                         [](const auto& info) {
+                           std::string name;
+                           for (char c : info.param) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                           return name;
+                         });
 
 TEST_F(TerminalTest, ACharacterWithoutACodePage437FormIsRefusedWithTheBell) {
   auto session = startKeytest();

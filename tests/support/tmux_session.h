@@ -38,6 +38,7 @@ struct PaneCell {
   bool bold = false;
   bool blink = false;
   bool reverse = false;
+  bool underline = false;
 };
 
 // A captured pane (capture-pane -p -e) decoded into cells; rows and columns count from 1.
@@ -115,6 +116,10 @@ class TmuxSession {
   std::vector<std::string> captureRows() const;
   // The screen with colours and attributes.
   PaneImage captureImage() const { return PaneImage::parse(tmux({"capture-pane", "-p", "-e", "-t", kTarget})); }
+  // The same with every cell of each row, trailing blanks too (their colours count).
+  PaneImage captureWholeImage() const {
+    return PaneImage::parse(tmux({"capture-pane", "-p", "-e", "-N", "-t", kTarget}));
+  }
   // A tmux format for the pane: "#{cursor_x}", "#{alternate_on}", "#{window_bell_flag}".
   std::string query(std::string_view format) const {
     std::string out = tmux({"display-message", "-p", "-t", kTarget, std::string(format)});
@@ -330,9 +335,11 @@ inline void PaneImage::applySgr(std::string_view parameters, PaneCell& pen) {
     };
     if (code == 0) pen = PaneCell{};
     else if (code == 1) pen.bold = true;
+    else if (code == 4) pen.underline = true;
     else if (code == 5) pen.blink = true;
     else if (code == 7) pen.reverse = true;
     else if (code == 22) pen.bold = false;
+    else if (code == 24) pen.underline = false;
     else if (code == 25) pen.blink = false;
     else if (code == 27) pen.reverse = false;
     else if (code >= 30 && code <= 37) pen.foreground = code - 30;
