@@ -12,7 +12,7 @@
 #include "cli/commands.h"
 #include "cli/data_folder.h"
 #include "exchange/calendar_import.h"
-#include "exchange/ical_import.h"
+#include "exchange/ical_module.h"
 
 namespace tembrola::cli {
 
@@ -68,7 +68,12 @@ int runImport(CommandContext& context, const Arguments& arguments) {
     context.err << "tembrola: " << problem << "\n";
     return kStatusFailed;
   }
-  auto reading = exchange::readICalendar(*text, context.today);
+  const exchange::IcalModule* ical = exchange::icalModule(problem);
+  if (ical == nullptr) {
+    context.err << "tembrola: " << problem << "\n";
+    return kStatusFailed;
+  }
+  auto reading = ical->readICalendar(*text, context.today);
   if (const auto* error = std::get_if<exchange::ReadError>(&reading)) {
     context.err << "tembrola: " << (file == "-" ? std::string("standard input") : file) << ": " << error->message
                 << "; nothing imported\n";
