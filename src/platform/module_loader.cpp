@@ -61,9 +61,11 @@ OpenModules& openModules() {
 
 std::string moduleFolder() {
   const std::filesystem::path program = runningProgram();
+  // Never a folder relative to the current one: whoever chose it would choose the code run.
+  if (!program.is_absolute()) return {};
   std::error_code error;
   const std::filesystem::path build = std::filesystem::weakly_canonical(kBuildFolder, error);
-  if (!program.empty() && !error && isInside(program, build)) return kBuildModules;
+  if (!error && isInside(program, build)) return kBuildModules;
   return (program.parent_path() / kInstalledFromProgram).lexically_normal().string();
 }
 
@@ -76,8 +78,13 @@ const ModuleStamp* loadModule(const ModuleRequest& request, std::string& problem
     return nullptr;
   }
 
-  const std::string path = (std::filesystem::path(moduleFolder()) / (std::string(request.name) + kFileSuffix)).string();
   const std::string what = std::string("the ") + request.description + " module";
+  const std::string folder = moduleFolder();
+  if (folder.empty()) {
+    problem = "cannot load " + what + ": the program cannot tell where it is (/proc/self/exe)";
+    return nullptr;
+  }
+  const std::string path = (std::filesystem::path(folder) / (std::string(request.name) + kFileSuffix)).string();
   void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) {
     problem = "cannot load " + what + ": " + dynamicLoaderSays(path);

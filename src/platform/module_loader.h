@@ -42,7 +42,8 @@ struct ModuleRequest {
 // could not be had: the path tried and what the dynamic loader said.
 const ModuleStamp* loadModule(const ModuleRequest& request, std::string& problem);
 
-// The folder modules are looked for in by this process.
+// The folder modules are looked for in by this process; empty when the program cannot
+// tell where it is itself.
 std::string moduleFolder();
 
 // The module's table; see loadModule.
