@@ -2,13 +2,13 @@
 // today only) of every calendar or of those named, in date order, one a line: date,
 // weekday, status, calendar title, event text. Year markers are not agenda items.
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <ostream>
 
 #include "cli/command_options.h"
 #include "cli/commands.h"
 #include "cli/data_folder.h"
-#include "entries/list_rows.h"
 #include "entries/year_marker.h"
 #include "exchange/event_text.h"
 #include "shell/dates.h"
@@ -47,9 +47,13 @@ std::string entryDateText(const shell::EntryRecord& entry) {
   return dateText(date.yearByte + shell::kKeyBaseYear, date.month, date.day);
 }
 
+// The usual English abbreviations: an agenda is read by people and scripts, not laid
+// out beside the screens (which write "Thr").
+constexpr std::array<std::string_view, 7> kAgendaWeekdays{"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+
 std::string_view weekdayName(const shell::EntryRecord& entry) {
   const std::size_t weekday = entry.weekday();
-  return weekday < entries::kWeekdayNames.size() ? entries::kWeekdayNames[weekday] : std::string_view("   ");
+  return weekday < kAgendaWeekdays.size() ? kAgendaWeekdays[weekday] : std::string_view("   ");
 }
 }  // namespace
 

@@ -1,69 +1,133 @@
-// tembrola import CAL FILE: the events of an iCalendar file ("-": standard input) added to
-// the calendar as typed entries would be, then one line that says what happened. A file
-// that cannot be read or is not iCalendar changes nothing.
+// tembrola import CAL FILE [--from YYYY-MM-DD]: the events of an iCalendar file ("-":
+// standard input) from the window's first day on added to the calendar as typed entries
+// would be, then one line that says what happened. A file that cannot be read or is not
+// iCalendar changes nothing; an event that cannot be read is skipped and named.
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <istream>
-#include <iterator>
 #include <ostream>
-#include <sstream>
 
+#include "cli/command_options.h"
 #include "cli/commands.h"
 #include "cli/data_folder.h"
 #include "exchange/calendar_import.h"
 #include "exchange/ical_module.h"
+#include "exchange/import_window.h"
+#include "exchange/visible_text.h"
 
 namespace tembrola::cli {
 
 namespace {
-std::optional<std::string> readAll(std::istream& in) {
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  return text.str();
+constexpr std::size_t kMaxInputBytes = 64u << 20;  // a calendar file larger than this is not one
+constexpr std::size_t kReadPiece = 1u << 16;
+constexpr std::size_t kQuotedName = 200;
+
+// At most kMaxInputBytes of the stream; nothing, with the reason, when it holds more or
+// cannot be read. An endless stream (/dev/zero, a pipe that never ends) stops at the cap.
+std::optional<std::string> readCapped(std::istream& in, const std::string& name, std::string& problem) {
+  std::string text;
+  char piece[kReadPiece];
+  while (in) {
+    in.read(piece, sizeof piece);
+    text.append(piece, static_cast<std::size_t>(in.gcount()));
+    if (text.size() > kMaxInputBytes) {
+      problem = name + " holds more than " + std::to_string(kMaxInputBytes >> 20) +
+                " MB: too large for an iCalendar file; nothing imported";
+      return std::nullopt;
+    }
+  }
+  if (in.bad()) {
+    problem = "cannot read " + name;
+    return std::nullopt;
+  }
+  return text;
 }
 
-std::optional<std::string> readInput(CommandContext& context, const std::string& file, std::string& problem) {
-  if (file == "-") {
-    auto text = readAll(context.in);
-    if (!text) problem = "cannot read standard input";
-    return text;
-  }
+std::optional<std::string> readInput(CommandContext& context, const std::string& file, const std::string& name,
+                                     std::string& problem) {
+  if (file == "-") return readCapped(context.in, name, problem);
   std::error_code error;
   if (std::filesystem::is_directory(file, error)) {
-    problem = "cannot read " + file + ": it is a folder";
+    problem = "cannot read " + name + ": it is a folder";
     return std::nullopt;
   }
   std::ifstream in(file, std::ios::binary);
   if (!in) {
-    problem = "cannot read " + file + ": " + std::strerror(errno);
+    problem = "cannot read " + name + ": " + std::strerror(errno);
     return std::nullopt;
   }
-  auto text = readAll(in);
-  if (!text) problem = "cannot read " + file;
-  return text;
+  return readCapped(in, name, problem);
 }
 
 std::string plural(int count, std::string_view one, std::string_view many) {
   return std::to_string(count) + " " + std::string(count == 1 ? one : many);
 }
+
+// "YYYY-MM-DD" of a day a date key can hold.
+std::optional<shell::CivilDate> dayOf(std::string_view text) {
+  constexpr std::size_t kLength = 10;
+  if (text.size() != kLength || text[4] != '-' || text[7] != '-') return std::nullopt;
+  const auto year = wholeNumber(text.substr(0, 4));
+  const auto month = wholeNumber(text.substr(5, 2));
+  const auto day = wholeNumber(text.substr(8, 2));
+  if (!year || !month || !day || !shell::isStorableYear(static_cast<int>(*year)) ||
+      !shell::isRealDate(static_cast<int>(*year), static_cast<int>(*month), static_cast<int>(*day)))
+    return std::nullopt;
+  return shell::CivilDate{static_cast<int>(*year), static_cast<int>(*month), static_cast<int>(*day)};
+}
+
+struct ImportArguments {
+  std::vector<std::string> positional;
+  std::optional<shell::CivilDate> from;
+};
+
+// The arguments, or the problem for a usage error.
+std::optional<ImportArguments> parse(const Arguments& arguments, std::string& problem) {
+  ImportArguments parsed;
+  bool optionsEnd = false;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    bool missing = false;
+    const auto from = optionsEnd ? std::nullopt : optionValue(arguments, i, "--from", missing);
+    if (!optionsEnd && arguments[i] == "--") {
+      optionsEnd = true;
+    } else if (from) {
+      parsed.from = missing ? std::nullopt : dayOf(*from);
+      if (!parsed.from) {
+        problem = "--from takes a date from 1980-01-01 to 2076-12-31 as YYYY-MM-DD";
+        return std::nullopt;
+      }
+    } else if (!optionsEnd && arguments[i].size() > 1 && arguments[i][0] == '-') {
+      problem = "import does not know " + arguments[i];
+      return std::nullopt;
+    } else {
+      parsed.positional.push_back(arguments[i]);
+    }
+  }
+  if (parsed.positional.size() != 2) {
+    problem = parsed.positional.size() < 2 ? "import needs a calendar and a file" : "import takes a calendar and one file";
+    return std::nullopt;
+  }
+  return parsed;
+}
 }  // namespace
 
 int runImport(CommandContext& context, const Arguments& arguments) {
-  if (arguments.size() < 2) return usageError(context, "import needs a calendar and a file");
-  if (arguments.size() > 2) return usageError(context, "import takes a calendar and one file");
-  const std::string& cal = arguments[0];
-  const std::string& file = arguments[1];
+  std::string usageProblem;
+  const auto parsed = parse(arguments, usageProblem);
+  if (!parsed) return usageError(context, usageProblem);
+  const std::string& cal = parsed->positional[0];
+  const std::string& file = parsed->positional[1];
+  const std::string name = file == "-" ? std::string("standard input") : exchange::visibleText(file, kQuotedName);
 
   int openStatus = kStatusFailed;
   auto opened = openOneCalendar(context, cal, openStatus);
   if (!opened) return openStatus;
   DataFolder* folder = opened->folder.get();
   const directory::CalendarListing* calendar = opened->calendar;
-  std::string problem;
 
-  const auto text = readInput(context, file, problem);
+  std::string problem;
+  const auto text = readInput(context, file, name, problem);
   if (!text) {
     context.err << "tembrola: " << problem << "\n";
     return kStatusFailed;
@@ -73,13 +137,6 @@ int runImport(CommandContext& context, const Arguments& arguments) {
     context.err << "tembrola: " << problem << "\n";
     return kStatusFailed;
   }
-  auto reading = ical->readICalendar(*text, context.today);
-  if (const auto* error = std::get_if<exchange::ReadError>(&reading)) {
-    context.err << "tembrola: " << (file == "-" ? std::string("standard input") : file) << ": " << error->message
-                << "; nothing imported\n";
-    return kStatusFailed;
-  }
-  auto& events = std::get<exchange::EventReading>(reading);
 
   int result = 0;
   const int count = folder->load(*calendar, result);
@@ -87,24 +144,39 @@ int runImport(CommandContext& context, const Arguments& arguments) {
     context.err << "tembrola: cannot read " << calendarFileText(*calendar) << " (error " << result << ")\n";
     return kStatusFailed;
   }
-  exchange::ImportSummary summary =
-      exchange::addImportedEntries(folder->tables(), tables::kCalendarTable, count, std::move(events.entries),
-                                   context.today);
-  summary.outOfRange = events.outOfRange;
+  const exchange::ImportWindow window =
+      parsed->from ? exchange::importWindowFrom(*parsed->from, context.today) : exchange::defaultImportWindow(context.today);
+  const exchange::ReadOptions options{
+      window, static_cast<std::size_t>(exchange::calendarRoom(folder->tables(), tables::kCalendarTable))};
+  auto reading = ical->readICalendar(*text, options);
+  if (const auto* error = std::get_if<exchange::ReadError>(&reading)) {
+    folder->release();
+    context.err << "tembrola: " << name << ": " << error->message << "; nothing imported\n";
+    return kStatusFailed;
+  }
+  auto& events = std::get<exchange::EventReading>(reading);
+  for (const std::string& note : events.notes) context.err << "tembrola: " << name << ": " << note << "\n";
+  for (const std::string& why : events.skipped) context.err << "tembrola: " << name << ": " << why << "; skipped\n";
+
+  const exchange::ImportSummary summary = exchange::addImportedEntries(
+      folder->tables(), tables::kCalendarTable, count, std::move(events.entries), context.today);
   if (const int saved = folder->save(*calendar); saved != 0) {
     context.err << "tembrola: cannot write " << calendarFileText(*calendar) << " (error " << saved
                 << "); the calendar is as it was\n";
     return kStatusFailed;
   }
-  context.out << titleText(*calendar) << ": " << summary.added << " added, " << summary.alreadyThere
-              << " already there, " << summary.outOfRange << " out of range, " << summary.didNotFit << " did not fit";
+  const int didNotFit = summary.didNotFit + events.beyondRoom;
+  const int skipped = static_cast<int>(events.skipped.size());
+  context.out << titleText(*calendar) << ": " << summary.added << " added, " << summary.alreadyThere + events.repeated
+              << " already there, " << events.beforeWindow << " before "
+              << dateText(window.first.year, window.first.month, window.first.day) << ", " << events.outOfRange
+              << " out of range, " << didNotFit << " did not fit, " << skipped << " skipped";
   if (summary.yearMarkers > 0) context.out << " (" << plural(summary.yearMarkers, "year marker", "year markers") << " made)";
   context.out << "\n";
-  if (summary.didNotFit > 0) {
-    context.err << "tembrola: the calendar is full (" << summary.entryCount << " entries); the earliest entries that fit were kept\n";
-    return kStatusFailed;
-  }
-  return kStatusDone;
+  if (didNotFit > 0)
+    context.err << "tembrola: the calendar is full (" << summary.entryCount
+                << " entries); the earliest entries that fit were kept\n";
+  return didNotFit > 0 || skipped > 0 || events.budgetSpent ? kStatusFailed : kStatusDone;
 }
 
 }  // namespace tembrola::cli

@@ -1,6 +1,7 @@
 #include "exchange/calendar_import.h"
 
 #include <algorithm>
+#include <optional>
 #include <tuple>
 
 #include "entries/entry_list.h"
@@ -22,12 +23,6 @@ shell::EntryRecord recordOf(const ImportedEntry& entry, const shell::Today& toda
   return record;
 }
 
-int slotCountOf(const tables::TableEngine& tables, int table) {
-  const auto image = tables.image(table);
-  if (image.size() < tables::layout::kTableHeaderSize) return 0;
-  return image[tables::layout::kSlotCountOffset] | (image[tables::layout::kSlotCountOffset + 1] << 8);
-}
-
 // The year byte of the calendar's earliest entry, or nothing for an empty calendar.
 std::optional<int> firstYearByte(tables::TableEngine& tables, int table, int entryCount, shell::EntryRecord& scratch) {
   if (entryCount == 0) return std::nullopt;
@@ -36,13 +31,19 @@ std::optional<int> firstYearByte(tables::TableEngine& tables, int table, int ent
 }
 }  // namespace
 
+int calendarRoom(const tables::TableEngine& tables, int table) {
+  const auto image = tables.image(table);
+  if (image.size() < tables::layout::kTableHeaderSize) return 0;
+  return image[tables::layout::kSlotCountOffset] | (image[tables::layout::kSlotCountOffset + 1] << 8);
+}
+
 ImportSummary addImportedEntries(tables::TableEngine& tables, int table, int entryCount,
                                  std::vector<ImportedEntry> entries, const shell::Today& today) {
   std::stable_sort(entries.begin(), entries.end(), [](const ImportedEntry& a, const ImportedEntry& b) {
     return std::tie(a.year, a.month, a.day, a.minuteOfDay) < std::tie(b.year, b.month, b.day, b.minuteOfDay);
   });
   ImportSummary summary;
-  const int slots = slotCountOf(tables, table);
+  const int slots = calendarRoom(tables, table);
   shell::EntryRecord scratch, move, marker;
   for (const ImportedEntry& entry : entries) {
     const shell::EntryRecord record = recordOf(entry, today);

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "exchange/ical_import.h"
+#include "exchange/imported_entry.h"
 #include "shell/today.h"
 
 namespace tembrola::tables {
@@ -19,11 +19,13 @@ namespace tembrola::exchange {
 struct ImportSummary {
   int added = 0;
   int alreadyThere = 0;
-  int outOfRange = 0;
   int didNotFit = 0;
   int yearMarkers = 0;  // markers made for the added entries
   int entryCount = 0;   // entries of the calendar afterwards
 };
+
+// The most entries the loaded table can hold: what an import keeps while it reads.
+int calendarRoom(const tables::TableEngine& tables, int table);
 
 // REQUIRES: the calendar is loaded as `table`, in date order, holding `entryCount` entries
 // and no marks. `today` gives the weekday of the years the date service refuses.

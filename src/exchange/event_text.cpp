@@ -4,6 +4,7 @@
 #include <iconv.h>
 #include <locale.h>
 
+#include "exchange/utf8_text.h"
 #include "platform/cp437.h"
 
 namespace tembrola::exchange {
@@ -68,13 +69,23 @@ std::string entryTextToUtf8(std::string_view cp437Text) {
 }
 
 std::string utf8ToEntryText(std::string_view utf8) {
-  Transliterator transliterator;
-  std::string text = platform::utf8ToCp437(utf8, [&](char32_t c) {
-    std::string spelled = transliterator.spell(c);
-    return spelled.empty() ? std::string(1, kUnknown) : spelled;
-  });
-  for (char& c : text)
-    if (static_cast<unsigned char>(c) < kFirstPrintable) c = kBlank;
+  std::string text;
+  text.reserve(utf8.size());
+  for (char32_t c : composed(decodeUtf8(utf8))) {
+    if (c < kFirstPrintable) {
+      text.push_back(kBlank);
+      continue;
+    }
+    if (const auto byte = platform::unicodeToCp437(c)) {
+      text.push_back(static_cast<char>(*byte));
+      continue;
+    }
+    // One converter for the whole run, made when the first character needs it: most texts
+    // never do, and making one opens the locale's files again.
+    static Transliterator transliterator;
+    const std::string spelled = transliterator.spell(c);
+    text += spelled.empty() ? std::string(1, kUnknown) : spelled;
+  }
   return text;
 }
 

@@ -10,9 +10,10 @@ namespace tembrola::exchange {
 // An entry's event text for the outside: trailing blanks removed, code page 437 in UTF-8.
 std::string entryTextToUtf8(std::string_view cp437Text);
 
-// A UTF-8 text as entry text: each character in code page 437 where it has a form ("é"
-// stays "é"), else its closest ASCII spelling ("ő" becomes "o", "œ" "oe"), else "?";
-// line breaks, tabs and other control characters become blanks. Not cut to length.
+// A UTF-8 text as entry text: composed first (a letter and its combining accent become one
+// letter), then each character in code page 437 where it has a form ("é" stays "é"), else
+// its closest ASCII spelling ("ő" becomes "o", "œ" "oe"), else "?"; line breaks, tabs and
+// other control characters become blanks. Not cut to length.
 std::string utf8ToEntryText(std::string_view utf8);
 
 // The number of characters (code points) of a UTF-8 text.

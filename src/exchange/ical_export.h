@@ -1,7 +1,10 @@
 // A calendar as an iCalendar (RFC 5545) file, written with libical: one VEVENT per entry
-// (year markers are left out), dated by DTSTART;VALUE=DATE, the event text as SUMMARY, the
-// status in X-TEMBROLA-STATUS and, for a permanent ("P") entry, RRULE:FREQ=YEARLY. Lines
-// end in CRLF and are folded at 75 octets; text values are escaped.
+// (year markers are left out), the status in X-TEMBROLA-STATUS and, for a permanent ("P")
+// entry, RRULE:FREQ=YEARLY. An entry whose text begins with a time "HH:MM " is a timed
+// event at that time in the local time zone (TZID with its VTIMEZONE), an hour long or to
+// midnight, named by the text after the time; any other entry is an all-day event
+// (DTSTART;VALUE=DATE) named by its text. Lines end in CRLF and are folded at 75 octets;
+// text values are escaped.
 #pragma once
 
 #include <ctime>

@@ -4,14 +4,21 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
+#include <tuple>
 
 #include "exchange/event_text.h"
-#include "platform/cp437.h"
+#include "exchange/ical_zones.h"
+#include "exchange/kept_entries.h"
+#include "exchange/local_days.h"
+#include "exchange/rule_steps.h"
+#include "exchange/visible_text.h"
 #include "shell/dates.h"
 #include "shell/entry_record.h"
 
@@ -21,22 +28,20 @@ namespace {
 constexpr char kTemporary = 'T';
 constexpr char kPermanent = 'P';
 constexpr std::string_view kStatuses = "TPDWM";  // what a file may set; year markers are ours
-constexpr std::string_view kCalendarStart = "BEGIN:VCALENDAR";
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view kBlanks = " \t\r\n";
-constexpr int kMaxSteps = 100000;  // occurrences looked at per rule; a minutely rule stops here
 constexpr int kMinutesPerHour = 60;
-constexpr std::size_t kQuotedSummary = 40;
+constexpr long kSecondsPerHour = 60L * 60;
+constexpr long kSecondsPerDay = 24 * kSecondsPerHour;
+constexpr int kTmBaseYear = 1900;
+constexpr int kMaxSpreadDays = 14;           // longer events stand on their first and last day
+constexpr std::size_t kQuotedSummary = 40;   // characters of a SUMMARY named in a message
+constexpr long kStepsPerClockLook = 1024;    // rule steps between looks at the time budget
+constexpr int kPermanentYearsLooked = 200;   // a yearly rule from long ago reaches the window
 
 struct ComponentFree {
   void operator()(icalcomponent* component) const { icalcomponent_free(component); }
 };
 using Component = std::unique_ptr<icalcomponent, ComponentFree>;
-
-struct RuleIteratorFree {
-  void operator()(icalrecur_iterator* iterator) const { icalrecur_iterator_free(iterator); }
-};
-using RuleIterator = std::unique_ptr<icalrecur_iterator, RuleIteratorFree>;
 
 // The children of a kind, gathered first: libical keeps one iteration cursor per component,
 // which lookups on the way (UID, time zones, EXDATEs) move.
@@ -56,50 +61,10 @@ std::vector<icalcomponent*> componentsOf(icalcomponent* component, icalcomponent
   return found;
 }
 
-// A date with the time of day it starts at (-1: all day), in the local time zone.
-struct LocalStart {
-  int year;
-  int month;
-  int day;
-  int minuteOfDay;
-};
-
-// The time of a date-time property with its TZID resolved: from a VTIMEZONE of the file,
-// else from the system's zone database. Dates, UTC and floating times stay as they are.
-icaltimetype zonedTime(icalproperty* property, icaltimetype time, icalcomponent* calendar) {
-  if (time.is_date || icaltime_is_utc(time) || time.zone != nullptr) return time;
-  icalparameter* tzid = icalproperty_get_first_parameter(property, ICAL_TZID_PARAMETER);
-  if (tzid == nullptr) return time;
-  const char* id = icalparameter_get_tzid(tzid);
-  if (id == nullptr) return time;
-  icaltimezone* zone = icalcomponent_get_timezone(calendar, id);
-  if (zone == nullptr) zone = icaltimezone_get_builtin_timezone(id);
-  if (zone == nullptr) zone = icaltimezone_get_builtin_timezone_from_tzid(id);
-  if (zone != nullptr) icaltime_set_timezone(&time, zone);
-  return time;
-}
-
-// The instant of a time, for telling moved instances apart; floating times count as UTC.
-std::time_t instantOf(icaltimetype time) {
-  return icaltime_as_timet_with_zone(time, time.zone != nullptr ? time.zone : icaltimezone_get_utc_timezone());
-}
-
-LocalStart localStart(icaltimetype time) {
-  if (time.is_date) return {time.year, time.month, time.day, -1};
-  if (time.zone == nullptr) return {time.year, time.month, time.day, time.hour * kMinutesPerHour + time.minute};
-  const std::time_t instant = instantOf(time);
-  std::tm local{};
-  ::localtime_r(&instant, &local);
-  constexpr int kTmBaseYear = 1900;
-  return {local.tm_year + kTmBaseYear, local.tm_mon + 1, local.tm_mday, local.tm_hour * kMinutesPerHour + local.tm_min};
-}
-
-bool isInKeyRange(int year) { return year >= shell::kKeyBaseYear && year <= shell::kLastKeyYear; }
+int countOf(icalcomponent* event, icalproperty_kind kind) { return icalcomponent_count_properties(event, kind); }
 
 bool isEmptyList(const short* list) { return list[0] == ICAL_RECURRENCE_ARRAY_MAX; }
 bool isOnlyValue(const short* list, int value) { return list[0] == value && list[1] == ICAL_RECURRENCE_ARRAY_MAX; }
-
-int countOf(icalcomponent* event, icalproperty_kind kind) { return icalcomponent_count_properties(event, kind); }
 
 // Every year on the date of DTSTART, for ever: the rule a permanent entry stands for.
 bool isPlainYearly(icalcomponent* event, icaltimetype start) {
@@ -135,212 +100,504 @@ std::optional<char> statusProperty(icalcomponent* event) {
 }
 
 std::string quoted(const char* summary) {
-  std::string text = summary != nullptr ? summary : "";
-  if (text.size() > kQuotedSummary) text = text.substr(0, kQuotedSummary) + "...";
+  const std::string text = summary != nullptr ? visibleText(summary, kQuotedSummary) : "";
   return text.empty() ? std::string("an event without SUMMARY") : "the event \"" + text + "\"";
 }
 
-bool isBefore(const LocalStart& start, const shell::CivilDate& limit) {
-  return std::tie(start.year, start.month, start.day) < std::tie(limit.year, limit.month, limit.day);
+// A date of the calendar and a time of day that exists: libical takes 30 February and
+// hour 25 as they are written.
+bool isRealTime(const icaltimetype& time) {
+  if (time.month < 1 || time.month > shell::kMonthsPerYear || time.day < 1 ||
+      time.day > shell::monthLength(time.year, time.month))
+    return false;
+  constexpr int kHoursPerDay = 24, kLastSecond = 60;  // 60: a leap second
+  return time.is_date || (time.hour >= 0 && time.hour < kHoursPerDay && time.minute >= 0 &&
+                          time.minute < kMinutesPerHour && time.second >= 0 && time.second <= kLastSecond);
 }
+
+shell::CivilDate writtenDay(const icaltimetype& time) { return {time.year, time.month, time.day}; }
+
+bool isInKeyRange(int year) { return year >= shell::kKeyBaseYear && year <= shell::kLastKeyYear; }
+
+// How long each occurrence lasts: whole days for an all-day event, else seconds.
+struct Span {
+  long days = 1;
+  long seconds = 0;
+};
+
+// Where a repeating event's instances were deleted or moved: by day where either side is a
+// date (compared by the day as written in the value's own zone), else by instant.
+struct Exclusions {
+  std::set<std::tuple<int, int, int>> days;
+  std::set<std::time_t> instants;
+};
+
+// A "this and all following" change of a series: from `from` on, starts move by the shift
+// and the SUMMARY is the override's.
+struct FollowingChange {
+  bool byDay;
+  shell::CivilDate day;
+  std::time_t instant;
+  long shiftSeconds;
+  long shiftDays;
+  std::string summary;
+};
+
+// The end of a rule, compared the way the start's value type asks.
+struct RuleEnd {
+  bool any = false;
+  bool byDay = false;
+  shell::CivilDate day{};
+  std::time_t instant = 0;
+};
+
+// A recurrence identifier or EXDATE value as read from the file.
+struct InstanceValue {
+  icaltimetype time;  // zoned where its TZID names a zone
+  bool thisAndFuture;
+  icalcomponent* event;  // the override, or nullptr for an EXDATE
+};
 
 // Reads the events of the calendars of one file into `reading`.
 class EventReader {
  public:
-  EventReader(const shell::Today& today, EventReading& reading)
-      : today_(today),
-        horizon_{std::min(today.year + 1, shell::kLastKeyYear), shell::kMonthsPerYear, 31},
-        reading_(reading) {}
+  EventReader(const ReadOptions& options, EventReading& reading)
+      : options_(options), reading_(reading), kept_(options.room), started_(std::chrono::steady_clock::now()) {}
 
-  // Moved and cancelled instances of recurring events: left out of their series.
-  void noteMovedInstances(icalcomponent* calendar) {
-    forEachEvent(calendar, [&](icalcomponent* event) {
+  // Overrides of single instances (RECURRENCE-ID): noted by UID, for their series.
+  void noteOverrides(icalcomponent* calendar, const std::vector<icalcomponent*>& events) {
+    for (icalcomponent* event : events) {
       icalproperty* id = icalcomponent_get_first_property(event, ICAL_RECURRENCEID_PROPERTY);
       const char* uid = icalcomponent_get_uid(event);
-      if (id == nullptr || uid == nullptr) return;
-      const icaltimetype time = zonedTime(id, icalproperty_get_recurrenceid(id), calendar);
-      if (!icaltime_is_null_time(time)) moved_[uid].insert(instantOf(time));
-    });
+      if (id == nullptr || uid == nullptr) continue;
+      const icaltimetype time = zones_.zoned(id, icalproperty_get_recurrenceid(id), calendar);
+      if (icaltime_is_null_time(time) || !isRealTime(time)) continue;
+      icalparameter* range = icalproperty_get_first_parameter(id, ICAL_RANGE_PARAMETER);
+      const bool following = range != nullptr && icalparameter_get_range(range) == ICAL_RANGE_THISANDFUTURE;
+      overrides_[uid].push_back({time, following, event});
+      overrideCalendar_[event] = calendar;
+    }
   }
 
-  std::optional<ReadError> readEvents(icalcomponent* calendar) {
-    std::optional<ReadError> error;
-    forEachEvent(calendar, [&](icalcomponent* event) {
-      if (!error) error = readEvent(calendar, event);
-    });
-    return error;
+  // The events of one calendar; `calendar` holds the time zones their TZIDs name.
+  void readEvents(icalcomponent* calendar, const std::vector<icalcomponent*>& events) {
+    for (icalcomponent* event : events) readEvent(calendar, event);
+  }
+
+  void finish() {
+    reading_.entries = kept_.entries();
+    reading_.repeated = kept_.repeated();
+    reading_.beyondRoom = kept_.beyond();
   }
 
  private:
-  template <typename Action>
-  static void forEachEvent(icalcomponent* calendar, Action action) {
-    for (icalcomponent* event : componentsOf(calendar, ICAL_VEVENT_COMPONENT)) action(event);
-  }
+  // --- one event ---
 
-  std::optional<ReadError> readEvent(icalcomponent* calendar, icalcomponent* event) {
+  void readEvent(icalcomponent* calendar, icalcomponent* event) {
     const char* summary = icalcomponent_get_summary(event);
     icalproperty* startProperty = icalcomponent_get_first_property(event, ICAL_DTSTART_PROPERTY);
-    if (startProperty == nullptr) return ReadError{quoted(summary) + " has no DTSTART"};
-    const icaltimetype start = zonedTime(startProperty, icalproperty_get_dtstart(startProperty), calendar);
-    if (icaltime_is_null_time(start) || !icaltime_is_valid_time(start))
-      return ReadError{quoted(summary) + " has a DTSTART that is not a date"};
+    if (startProperty == nullptr) return skip(quoted(summary) + " has no DTSTART");
+    const icaltimetype start = zones_.zoned(startProperty, icalproperty_get_dtstart(startProperty), calendar);
+    if (icaltime_is_null_time(start) || !isRealTime(start)) {
+      const char* value = icalproperty_get_value_as_string(startProperty);
+      return skip(quoted(summary) + " has a DTSTART that is not a date" +
+                  (value != nullptr ? std::string(": ") + visibleText(value, kQuotedSummary) : std::string()));
+    }
     const std::string summaryText = summary != nullptr ? summary : "";
-    if (utf8Length(summaryText) > kMaxSummaryLength)
-      return ReadError{"the SUMMARY of " + quoted(summary) + " has " + std::to_string(utf8Length(summaryText)) +
-                       " characters; an event text is at most " + std::to_string(kMaxSummaryLength)};
-    if (icalcomponent_get_status(event) == ICAL_STATUS_CANCELLED) return std::nullopt;
+    if (const std::size_t length = utf8Length(summaryText); length > kMaxSummaryLength)
+      return skip("the SUMMARY of " + quoted(summary) + " has " + std::to_string(length) +
+                  " characters; an event text is at most " + std::to_string(kMaxSummaryLength));
+    if (icalcomponent_get_status(event) == ICAL_STATUS_CANCELLED) return;
+    if (start.year > shell::kLastKeyYear) {  // and every later occurrence
+      ++reading_.outOfRange;
+      return;
+    }
 
     const std::optional<char> given = statusProperty(event);
     const bool plainYearly = isPlainYearly(event, start);
     const char status = given ? *given : (plainYearly ? kPermanent : kTemporary);
+    const Span span = spanOf(calendar, event, start);
+    const bool isOverride = icalcomponent_get_first_property(event, ICAL_RECURRENCEID_PROPERTY) != nullptr;
 
-    std::vector<icaltimetype> starts;
     if (plainYearly && status == kPermanent)
-      starts = permanentDate(event, start);
-    else if (recurs(event) && icalcomponent_get_first_property(event, ICAL_RECURRENCEID_PROPERTY) == nullptr)
-      starts = occurrences(calendar, event, start);
+      readPermanent(event, start, span, status, summaryText);
+    else if (recurs(event) && !isOverride)
+      readSeries(calendar, event, start, span, status, summaryText);
     else
-      starts = {start};
-
-    bool any = false;
-    for (const icaltimetype& time : starts) {
-      const LocalStart local = localStart(time);
-      if (!isInKeyRange(local.year)) continue;
-      any = true;
-      add(local, status, summaryText);
-    }
-    if (!any) ++reading_.outOfRange;
-    return std::nullopt;
+      countUnplaced(place(start, span, status, summaryText));
   }
 
-  // A permanent entry's one date: DTSTART when a key can hold it, else (a birthday from
-  // before 1980) the first occurrence after today, as typing the date would choose.
-  std::vector<icaltimetype> permanentDate(icalcomponent* event, icaltimetype start) {
-    if (isInKeyRange(localStart(start).year)) return {start};
+  void skip(std::string why) { reading_.skipped.push_back(std::move(why)); }
+
+  // How long the event lasts: DTEND, else DURATION, else one day or no time.
+  Span spanOf(icalcomponent* calendar, icalcomponent* event, const icaltimetype& start) {
+    Span span;
+    if (icalproperty* endProperty = icalcomponent_get_first_property(event, ICAL_DTEND_PROPERTY)) {
+      const icaltimetype end = zones_.zoned(endProperty, icalproperty_get_dtend(endProperty), calendar);
+      if (icaltime_is_null_time(end) || !isRealTime(end)) return span;
+      if (start.is_date) {
+        span.days = std::max(1L, daysBetween(writtenDay(start), writtenDay(end)));
+      } else {
+        icaltimetype zonedEnd = end;
+        if (!end.is_date && zonedEnd.zone == nullptr && !icaltime_is_utc(end)) zonedEnd.zone = start.zone;
+        span.seconds = std::max(0L, static_cast<long>(zones_.instantOf(zonedEnd) - zones_.instantOf(start)));
+      }
+    } else if (icalproperty* duration = icalcomponent_get_first_property(event, ICAL_DURATION_PROPERTY)) {
+      const long seconds = icaldurationtype_as_int(icalproperty_get_duration(duration));
+      if (start.is_date)
+        span.days = std::max(1L, seconds / kSecondsPerDay);
+      else
+        span.seconds = std::max(0L, seconds);
+    }
+    return span;
+  }
+
+  // --- placing occurrences ---
+
+  enum class Placed { InWindow, Before, OutOfRange, Full };
+
+  void countUnplaced(Placed placed) {
+    if (placed == Placed::Before) ++reading_.beforeWindow;
+    if (placed == Placed::OutOfRange) ++reading_.outOfRange;
+  }
+
+  // Offers the entries of one occurrence starting at `begin`: one for each day it covers
+  // (at most kMaxSpreadDays, else the first and the last), the first with its time.
+  Placed place(const icaltimetype& begin, const Span& span, char status, const std::string& summary) {
+    LocalStart first{writtenDay(begin), -1};
+    shell::CivilDate last = first.date;
+    if (begin.is_date) {
+      last = addDays(first.date, span.days - 1);
+    } else if (begin.zone == nullptr && !icaltime_is_utc(begin)) {
+      first.minuteOfDay = begin.hour * kMinutesPerHour + begin.minute;  // floating: as written
+      if (span.seconds > 0) last = writtenDay(wallClockAdd(begin, span.seconds - 1));
+    } else {
+      const std::time_t instant = zones_.instantOf(begin);
+      first = localDays_.startOf(instant);
+      last = span.seconds > 0 ? localDays_.startOf(instant + span.seconds - 1).date : first.date;
+    }
+    if (!isInKeyRange(first.date.year)) return Placed::OutOfRange;
+    const long length = daysBetween(first.date, last) + 1;
+    const std::string& text = entryText(summary);
+    bool any = false;
+    for (long offset = 0; offset < length; ++offset) {
+      if (length > kMaxSpreadDays && offset != 0 && offset != length - 1) offset = length - 1;
+      const shell::CivilDate day = addDays(first.date, offset);
+      if (isBefore(day, options_.window.first)) continue;
+      if (day.year > shell::kLastKeyYear) break;
+      const int minute = offset == 0 ? first.minuteOfDay : -1;
+      if (!kept_.offer(entryOf(day, minute, status, text))) return any ? Placed::InWindow : Placed::Full;
+      any = true;
+    }
+    return any ? Placed::InWindow : Placed::Before;
+  }
+
+  // The entry text of a SUMMARY, made once for all occurrences of a series.
+  const std::string& entryText(const std::string& summary) {
+    if (!lastSummary_ || *lastSummary_ != summary) {
+      lastSummary_ = summary;
+      lastText_ = utf8ToEntryText(summary);
+    }
+    return lastText_;
+  }
+
+  static ImportedEntry entryOf(const shell::CivilDate& day, int minuteOfDay, char status, const std::string& text) {
+    std::string entryText;
+    if (minuteOfDay >= 0) {
+      char time[16];
+      std::snprintf(time, sizeof time, "%02d:%02d ", minuteOfDay / kMinutesPerHour, minuteOfDay % kMinutesPerHour);
+      entryText = time;
+    }
+    entryText += text;
+    if (entryText.size() > shell::entry_layout::kEventTextWidth) entryText.resize(shell::entry_layout::kEventTextWidth);
+    return {day.year, day.month, day.day, status, std::move(entryText), minuteOfDay};
+  }
+
+  // --- permanent entries ---
+
+  // A permanent entry's one date: DTSTART when it lies in the window, else its first
+  // anniversary there (a birthday from before 1980, a wedding years ago).
+  void readPermanent(icalcomponent* event, icaltimetype start, const Span& span, char status,
+                     const std::string& summary) {
+    if (!isBefore(writtenDay(start), options_.window.first)) return countUnplaced(place(start, span, status, summary));
     const icalrecurrencetype rule = icalproperty_get_rrule(icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY));
     RuleIterator iterator(icalrecur_iterator_new(rule, start));
-    if (!iterator) return {start};
-    const shell::CivilDate today = today_.civil();
-    for (int step = 0; step < kMaxSteps; ++step) {
+    if (!iterator) return countUnplaced(Placed::Before);
+    for (int year = 0; year < kPermanentYearsLooked; ++year) {
       icaltimetype next = icalrecur_iterator_next(iterator.get());
       if (icaltime_is_null_time(next)) break;
       if (!next.is_date) next.zone = start.zone;
-      const LocalStart local = localStart(next);
-      if (local.year > shell::kLastKeyYear) break;
-      if (isBefore(local, today) || (local.year == today.year && local.month == today.month && local.day == today.day))
-        continue;
-      return {next};
+      if (next.year > shell::kLastKeyYear) break;
+      if (next.year < shell::kKeyBaseYear) continue;
+      const Placed placed = place(next, span, status, summary);
+      if (placed != Placed::Before) return countUnplaced(placed);
     }
-    return {start};
+    countUnplaced(Placed::Before);
   }
 
-  bool isMoved(icalcomponent* event, icaltimetype time) const {
-    const char* uid = icalcomponent_get_uid(event);
-    if (uid == nullptr) return false;
-    const auto found = moved_.find(uid);
-    return found != moved_.end() && found->second.count(instantOf(time)) != 0;
-  }
+  // --- series ---
 
-  bool isExcluded(icalcomponent* event, icaltimetype start, icaltimetype time) const {
-    return icalproperty_recurrence_is_excluded(event, &start, &time) != 0 || isMoved(event, time);
-  }
+  struct Series {
+    icaltimetype start;
+    icaltimezone* dayZone;  // where a UTC value names the day of an all-day series
+    Span span;
+    char status;
+    const std::string* summary;
+    Exclusions excluded;
+    std::vector<FollowingChange> following;  // by their start, earliest first
+    bool inWindow = false;
+    bool full = false;
+  };
 
-  // DTSTART and the dates of the event's rules and RDATEs up to the end of next year, less
-  // its EXDATEs and its moved instances. DTSTART counts also when it lies later.
-  std::vector<icaltimetype> occurrences(icalcomponent* calendar, icalcomponent* event, icaltimetype start) {
-    std::vector<icaltimetype> found;
-    if (!isExcluded(event, start, start)) found.push_back(start);
+  void readSeries(icalcomponent* calendar, icalcomponent* event, icaltimetype start, const Span& span, char status,
+                  const std::string& summary) {
+    Series series{start, dayZoneOf(calendar, event), span, status, &summary, {}, {}};
+    noteExclusions(calendar, event, series);
+    if (!isExcluded(series, start)) consider(series, start);
     for (icalproperty* property : propertiesOf(event, ICAL_RRULE_PROPERTY)) {
-      RuleIterator iterator(icalrecur_iterator_new(icalproperty_get_rrule(property), start));
-      if (!iterator) continue;
-      for (int step = 0; step < kMaxSteps; ++step) {
-        icaltimetype next = icalrecur_iterator_next(iterator.get());
-        if (icaltime_is_null_time(next)) break;
-        if (!next.is_date) next.zone = start.zone;
-        if (!isBefore(localStart(next), horizonEnd())) break;
-        if (icaltime_compare(next, start) == 0 || isExcluded(event, start, next)) continue;
-        found.push_back(next);
-      }
+      if (series.full) break;
+      expandRule(icalproperty_get_rrule(property), series);
     }
     for (icalproperty* property : propertiesOf(event, ICAL_RDATE_PROPERTY)) {
+      if (series.full) break;
       const icaldatetimeperiodtype date = icalproperty_get_rdate(property);
       icaltimetype time = icaltime_is_null_time(date.time) ? date.period.start : date.time;
-      if (icaltime_is_null_time(time)) continue;
-      time = zonedTime(property, time, calendar);
+      if (icaltime_is_null_time(time) || !isRealTime(time)) continue;
+      time = zones_.zoned(property, time, calendar);
       if (!time.is_date && time.zone == nullptr && !icaltime_is_utc(time)) time.zone = start.zone;
-      if (!isBefore(localStart(time), horizonEnd()) || isExcluded(event, start, time)) continue;
-      found.push_back(time);
+      if (isBefore(options_.window.last, writtenDay(time)) || isExcluded(series, time)) continue;
+      consider(series, time);
     }
-    std::stable_sort(found.begin(), found.end(),
-                     [](const icaltimetype& a, const icaltimetype& b) { return instantOf(a) < instantOf(b); });
-    return found;
+    if (!series.inWindow && !series.full) countUnplaced(Placed::Before);
   }
 
-  // The first day after the horizon.
-  shell::CivilDate horizonEnd() const { return {horizon_.year + 1, 1, 1}; }
-
-  void add(const LocalStart& local, char status, const std::string& summary) {
-    std::string text;
-    if (local.minuteOfDay >= 0) {
-      char time[16];
-      std::snprintf(time, sizeof time, "%02d:%02d ", local.minuteOfDay / kMinutesPerHour,
-                    local.minuteOfDay % kMinutesPerHour);
-      text = time;
+  // The zone an all-day series is kept in, for the UTC values that end it or leave days
+  // out: Outlook and Exchange write the start of a local day as a UTC time. The zone of
+  // the event's EXDATE or RDATE TZID, else the file's only VTIMEZONE, else UTC.
+  icaltimezone* dayZoneOf(icalcomponent* calendar, icalcomponent* event) {
+    for (icalproperty_kind kind : {ICAL_EXDATE_PROPERTY, ICAL_RDATE_PROPERTY})
+      for (icalproperty* property : propertiesOf(event, kind))
+        if (icaltimezone* zone = zones_.zoneOf(property, calendar)) return zone;
+    if (const char* uid = icalcomponent_get_uid(event)) {
+      if (const auto found = overrides_.find(uid); found != overrides_.end())
+        for (const InstanceValue& value : found->second)
+          if (value.time.zone != nullptr) return const_cast<icaltimezone*>(value.time.zone);
     }
-    text += utf8ToEntryText(summary);
-    if (text.size() > shell::entry_layout::kEventTextWidth) text.resize(shell::entry_layout::kEventTextWidth);
-    reading_.entries.push_back({local.year, local.month, local.day, status, text, local.minuteOfDay});
+    const std::vector<icalcomponent*> zones = componentsOf(calendar, ICAL_VTIMEZONE_COMPONENT);
+    if (zones.size() == 1) {
+      icalproperty* tzid = icalcomponent_get_first_property(zones.front(), ICAL_TZID_PROPERTY);
+      if (tzid != nullptr && icalproperty_get_tzid(tzid) != nullptr)
+        return icalcomponent_get_timezone(calendar, icalproperty_get_tzid(tzid));
+    }
+    return nullptr;
   }
 
-  const shell::Today& today_;
-  shell::CivilDate horizon_;  // the last day series are expanded to
+  // The day a value names for an all-day series: the day as written in its own zone, or a
+  // UTC time's day in the series' zone.
+  static icaltimetype dayOfValue(icaltimetype value, icaltimezone* dayZone) {
+    if (value.is_date || !icaltime_is_utc(value) || dayZone == nullptr) return value;
+    return icaltime_convert_to_zone(value, dayZone);
+  }
+
+  // EXDATEs, moved or cancelled instances and "this and all following" changes of the
+  // series' UID.
+  void noteExclusions(icalcomponent* calendar, icalcomponent* event, Series& series) {
+    std::vector<InstanceValue> values;
+    for (icalproperty* property : propertiesOf(event, ICAL_EXDATE_PROPERTY)) {
+      const icaltimetype time = zones_.zoned(property, icalproperty_get_exdate(property), calendar);
+      if (!icaltime_is_null_time(time) && isRealTime(time)) values.push_back({time, false, nullptr});
+    }
+    const char* uid = icalcomponent_get_uid(event);
+    if (uid != nullptr) {
+      if (const auto found = overrides_.find(uid); found != overrides_.end())
+        for (const InstanceValue& value : found->second)
+          if (value.event != event) values.push_back(value);
+    }
+    for (const InstanceValue& value : values) {
+      icaltimetype time = value.time;
+      if (!time.is_date && time.zone == nullptr && !icaltime_is_utc(time)) time.zone = series.start.zone;
+      const bool byDay = series.start.is_date || time.is_date;
+      if (byDay) {
+        if (series.start.is_date) time = dayOfValue(time, series.dayZone);
+        series.excluded.days.insert({time.year, time.month, time.day});
+      } else {
+        series.excluded.instants.insert(zones_.instantOf(time));
+      }
+      if (value.thisAndFuture) series.following.push_back(followingChange(value, time, byDay, series));
+    }
+    std::sort(series.following.begin(), series.following.end(), [](const FollowingChange& a, const FollowingChange& b) {
+      return a.byDay ? std::tie(a.day.year, a.day.month, a.day.day) < std::tie(b.day.year, b.day.month, b.day.day)
+                     : a.instant < b.instant;
+    });
+  }
+
+  FollowingChange followingChange(const InstanceValue& value, const icaltimetype& id, bool byDay, const Series& series) {
+    FollowingChange change{byDay, writtenDay(id), byDay ? 0 : zones_.instantOf(id), 0, 0, *series.summary};
+    icalcomponent* calendar = overrideCalendar_[value.event];
+    if (const char* summary = icalcomponent_get_summary(value.event)) change.summary = summary;
+    if (icalproperty* startProperty = icalcomponent_get_first_property(value.event, ICAL_DTSTART_PROPERTY)) {
+      const icaltimetype newStart = zones_.zoned(startProperty, icalproperty_get_dtstart(startProperty), calendar);
+      if (!icaltime_is_null_time(newStart) && isRealTime(newStart) && newStart.is_date == id.is_date) {
+        if (id.is_date)
+          change.shiftDays = daysBetween(writtenDay(id), writtenDay(newStart));
+        else if (newStart.zone == id.zone)  // as the clock on the wall moves, whatever the season
+          change.shiftSeconds = wallSecondsBetween(id, newStart);
+        else
+          change.shiftSeconds = static_cast<long>(zones_.instantOf(newStart) - zones_.instantOf(id));
+      }
+    }
+    return change;
+  }
+
+  bool isExcluded(const Series& series, const icaltimetype& time) const {
+    if (series.start.is_date || time.is_date) return series.excluded.days.count({time.year, time.month, time.day}) != 0;
+    return series.excluded.days.count({time.year, time.month, time.day}) != 0 ||
+           series.excluded.instants.count(zones_.instantOf(time)) != 0;
+  }
+
+  // The latest "this and all following" change at or before the instance, or nothing.
+  const FollowingChange* followingChangeOf(const Series& series, const icaltimetype& time) const {
+    const FollowingChange* latest = nullptr;
+    for (const FollowingChange& change : series.following) {
+      const bool reached = change.byDay ? !isBefore(writtenDay(time), change.day) : zones_.instantOf(time) >= change.instant;
+      if (!reached) break;
+      latest = &change;
+    }
+    return latest;
+  }
+
+  void consider(Series& series, icaltimetype time) {
+    const std::string* summary = series.summary;
+    if (const FollowingChange* change = followingChangeOf(series, time)) {
+      summary = &change->summary;
+      if (change->shiftDays != 0) {
+        const shell::CivilDate day = addDays(writtenDay(time), change->shiftDays);
+        time.year = day.year, time.month = day.month, time.day = day.day;
+      }
+      if (change->shiftSeconds != 0) time = wallClockAdd(time, change->shiftSeconds);
+    }
+    const Placed placed = place(time, series.span, series.status, *summary);
+    if (placed == Placed::InWindow) series.inWindow = true;
+    if (placed == Placed::Full) series.full = true;
+  }
+
+  // The rule's occurrences in the window, from its first day on (where libical can start
+  // there), until the window ends, the calendar's room is filled or the budget is spent.
+  void expandRule(icalrecurrencetype rule, Series& series) {
+    const RuleEnd end = ruleEnd(rule, series);
+    rule.until = icaltime_null_time();
+    RuleSteps steps = stepsFromWindow(rule, series.start);
+    if (!steps.valid()) return;
+    while (!series.full) {
+      if (!step()) return;
+      icaltimetype next = steps.next();
+      if (icaltime_is_null_time(next)) return;
+      if (!next.is_date) next.zone = series.start.zone;
+      if (isPast(end, next) || isBefore(options_.window.last, writtenDay(next))) return;
+      if (icaltime_compare(next, series.start) == 0 || isExcluded(series, next)) continue;
+      consider(series, next);
+    }
+  }
+
+  RuleEnd ruleEnd(const icalrecurrencetype& rule, const Series& series) const {
+    const icaltimetype& start = series.start;
+    RuleEnd end;
+    if (icaltime_is_null_time(rule.until)) return end;
+    end.any = true;
+    end.byDay = start.is_date || rule.until.is_date;
+    end.day = writtenDay(start.is_date ? dayOfValue(rule.until, series.dayZone) : rule.until);
+    icaltimetype until = rule.until;
+    if (!until.is_date && !icaltime_is_utc(until) && until.zone == nullptr) until.zone = start.zone;
+    if (!end.byDay) end.instant = zones_.instantOf(until);
+    return end;
+  }
+
+  bool isPast(const RuleEnd& end, const icaltimetype& time) const {
+    if (!end.any) return false;
+    return end.byDay ? isBefore(end.day, writtenDay(time)) : zones_.instantOf(time) > end.instant;
+  }
+
+  // The rule's occurrences from the window's start: for a rule without COUNT, libical
+  // starts there for daily and longer steps; shorter steps without BY parts are counted
+  // from the last step before the window (their COUNT lessened by the steps left out).
+  // Anything else steps from DTSTART, within the budget.
+  RuleSteps stepsFromWindow(icalrecurrencetype rule, const icaltimetype& start) {
+    const bool shortSteps = rule.freq == ICAL_SECONDLY_RECURRENCE || rule.freq == ICAL_MINUTELY_RECURRENCE ||
+                            rule.freq == ICAL_HOURLY_RECURRENCE;
+    if (shortSteps && hasNoByParts(rule) && !start.is_date) {
+      const long unit = rule.freq == ICAL_SECONDLY_RECURRENCE ? 1 : rule.freq == ICAL_MINUTELY_RECURRENCE ? 60 : 3600;
+      const long period = unit * std::max<short>(1, rule.interval);
+      const long steps = std::max(0L, wallSecondsBetween(start, windowStartIn(start)) / period);
+      if (rule.count > 0 && steps >= rule.count) return RuleSteps(nullptr);
+      return RuleSteps(wallClockAdd(start, steps * period), period,
+                       rule.count > 0 ? rule.count - static_cast<int>(steps) : 0);
+    }
+    RuleIterator iterator(icalrecur_iterator_new(rule, start));
+    const shell::CivilDate dayBefore = addDays(options_.window.first, -2);
+    if (!iterator || shortSteps || rule.count > 0 || !isBefore(writtenDay(start), dayBefore))
+      return RuleSteps(std::move(iterator));
+    icaltimetype from = start;
+    from.year = dayBefore.year, from.month = dayBefore.month, from.day = dayBefore.day;
+    if (!from.is_date) from.hour = from.minute = from.second = 0;
+    if (icalrecur_iterator_set_start(iterator.get(), from) == 0) iterator.reset(icalrecur_iterator_new(rule, start));
+    return RuleSteps(std::move(iterator));
+  }
+
+  // The start of the window's first local day on the wall clock of the start's zone, an
+  // hour early for the hour a change of clocks repeats.
+  icaltimetype windowStartIn(const icaltimetype& start) const {
+    std::tm local{};
+    local.tm_year = options_.window.first.year - kTmBaseYear;
+    local.tm_mon = options_.window.first.month - 1;
+    local.tm_mday = options_.window.first.day;
+    local.tm_isdst = -1;
+    const std::time_t instant = std::mktime(&local) - kSecondsPerHour;
+    if (start.zone == nullptr && !icaltime_is_utc(start))
+      return icaltime_from_timet_with_zone(instant, 0, nullptr);  // floating: the local wall clock
+    icaltimetype wall = icaltime_from_timet_with_zone(
+        instant, 0, const_cast<icaltimezone*>(start.zone != nullptr ? start.zone : icaltimezone_get_utc_timezone()));
+    wall.zone = start.zone;
+    return wall;
+  }
+
+  // One step of a repeating rule from the file's budget; false once it is spent.
+  bool step() {
+    if (reading_.budgetSpent) return false;
+    ++steps_;
+    bool spent = steps_ > options_.occurrenceBudget;
+    if (!spent && steps_ % kStepsPerClockLook == 0)
+      spent = std::chrono::steady_clock::now() - started_ > options_.timeBudget;
+    if (spent) {
+      reading_.budgetSpent = true;
+      reading_.notes.push_back("the repeating events of the file need more than " +
+                               std::to_string(options_.occurrenceBudget) + " steps or " +
+                               std::to_string(options_.timeBudget.count() / 1000) +
+                               " seconds to expand; their later occurrences were left out");
+    }
+    return !spent;
+  }
+
+  const ReadOptions& options_;
   EventReading& reading_;
-  std::map<std::string, std::set<std::time_t>> moved_;
+  KeptEntries kept_;
+  ZoneBook zones_;
+  LocalDays localDays_;
+  std::map<std::string, std::vector<InstanceValue>> overrides_;
+  std::map<icalcomponent*, icalcomponent*> overrideCalendar_;
+  std::optional<std::string> lastSummary_;
+  std::string lastText_;
+  long steps_ = 0;
+  std::chrono::steady_clock::time_point started_;
 };
-
-std::string_view withoutByteOrderMark(std::string_view text) {
-  if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) text.remove_prefix(kByteOrderMark.size());
-  return text;
-}
-
-// The lines joined again where a writer folded them: a fold may fall inside a UTF-8
-// sequence, which is whole again once unfolded.
-std::string unfolded(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const bool crlf = text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n';
-    const std::size_t breakLength = crlf ? 2 : text[i] == '\n' ? 1 : 0;
-    if (breakLength != 0 && i + breakLength < text.size() &&
-        (text[i + breakLength] == ' ' || text[i + breakLength] == '\t')) {
-      i += breakLength;  // the blank that begins the continuation goes too
-      continue;
-    }
-    out += text[i];
-  }
-  return out;
-}
-
-bool startsLikeICalendar(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(kBlanks);
-  if (first == std::string_view::npos) return false;
-  const std::string_view head = text.substr(first, kCalendarStart.size());
-  return head.size() == kCalendarStart.size() &&
-         std::equal(head.begin(), head.end(), kCalendarStart.begin(),
-                    [](char a, char b) { return std::toupper(static_cast<unsigned char>(a)) == b; });
-}
 }  // namespace
 
-std::variant<EventReading, ReadError> readICalendar(std::string_view text, const shell::Today& today) {
-  text = withoutByteOrderMark(text);
-  if (text.find_first_not_of(kBlanks) == std::string_view::npos) return ReadError{"the file is empty"};
-  const std::string joined = unfolded(text);
-  if (joined.find('\0') != std::string::npos || !platform::isValidUtf8(joined))
-    return ReadError{"not an iCalendar file: it is not UTF-8 text"};
-  if (!startsLikeICalendar(joined)) return ReadError{"not an iCalendar file: it does not begin with BEGIN:VCALENDAR"};
+std::variant<EventReading, ReadError> readICalendar(std::string_view text, const ReadOptions& options) {
+  auto prepared = prepareICalendarText(text);
+  if (const auto* error = std::get_if<ReadError>(&prepared)) return *error;
+  PreparedText& ready = std::get<PreparedText>(prepared);
 
   icalerror_set_errors_are_fatal(0);
-  Component root(icalparser_parse_string(joined.c_str()));
+  Component root(icalparser_parse_string(ready.text.c_str()));
   if (!root) return ReadError{"not an iCalendar file: libical could not parse it"};
 
   std::vector<icalcomponent*> calendars;
@@ -352,10 +609,20 @@ std::variant<EventReading, ReadError> readICalendar(std::string_view text, const
   if (calendars.empty()) return ReadError{"not an iCalendar file: it holds no VCALENDAR"};
 
   EventReading reading;
-  EventReader reader(today, reading);
-  for (icalcomponent* calendar : calendars) reader.noteMovedInstances(calendar);
-  for (icalcomponent* calendar : calendars)
-    if (auto error = reader.readEvents(calendar)) return *error;
+  reading.notes = std::move(ready.notes);
+  // Events after an END:VCALENDAR that came too early stand outside any calendar: they are
+  // read as the first calendar's.
+  const std::vector<icalcomponent*> outside =
+      root.get() == calendars.front() ? std::vector<icalcomponent*>{} : componentsOf(root.get(), ICAL_VEVENT_COMPONENT);
+  for (icalcomponent* event : outside)
+    reading.notes.push_back(quoted(icalcomponent_get_summary(event)) +
+                            " stands after the end of the calendar (END:VCALENDAR); it is read all the same");
+  EventReader reader(options, reading);
+  for (icalcomponent* calendar : calendars) reader.noteOverrides(calendar, componentsOf(calendar, ICAL_VEVENT_COMPONENT));
+  reader.noteOverrides(calendars.front(), outside);
+  for (icalcomponent* calendar : calendars) reader.readEvents(calendar, componentsOf(calendar, ICAL_VEVENT_COMPONENT));
+  reader.readEvents(calendars.front(), outside);
+  reader.finish();
   return reading;
 }
 

@@ -1,45 +1,49 @@
 // Reading the events of an iCalendar (RFC 5545) file with libical, as the entries they
-// become. Each VEVENT gives entries dated by its DTSTART (a date-time gives its local date
-// and puts "HH:MM " in front of the text); the SUMMARY is the text, in code page 437 and
-// cut to 32; the status comes from X-TEMBROLA-STATUS, else "P" for a plain yearly rule,
-// else "T". Recurrences (RRULE, RDATE, EXDATE, and moved or cancelled instances) are
-// expanded by libical up to the end of next year. VTODO, VJOURNAL and cancelled events
-// give nothing. A plain yearly event of status "P" gives one entry: a permanent entry
-// comes back every year by itself (Clean moves it on).
+// become. Each VEVENT gives entries dated by its DTSTART in the local time zone; a timed
+// event puts "HH:MM " in front of its text, and an event over several days stands on each
+// of them (at most 14, else on its first and last). The SUMMARY is the text, in code page
+// 437 and cut to 32; the status comes from X-TEMBROLA-STATUS, else "P" for a plain yearly
+// rule, else "T". Repeating events are expanded inside the window only, and only as far as
+// entries could still fit. VTODO, VJOURNAL and cancelled events give nothing. An event that
+// cannot be read (no DTSTART, a date that is not one, a SUMMARY too long to be a title) is
+// skipped and named; a file that is not iCalendar is refused whole.
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
 
-#include "shell/today.h"
+#include "exchange/ical_text.h"
+#include "exchange/import_window.h"
+#include "exchange/imported_entry.h"
 
 namespace tembrola::exchange {
 
-// One entry to be: a real date in 1980..2076, status and code page 437 text (32 at most).
-struct ImportedEntry {
-  int year;
-  int month;
-  int day;
-  char status;
-  std::string text;
-  int minuteOfDay;  // -1 for an all-day event; orders the entries of one day
+inline constexpr std::size_t kMaxSummaryLength = 1000;  // characters; longer is not an event text
+inline constexpr long kOccurrenceBudget = 2'000'000;    // steps of all repeating rules of one file
+inline constexpr std::chrono::milliseconds kExpansionTimeBudget{10'000};
+
+struct ReadOptions {
+  ImportWindow window;
+  std::size_t room;  // entries kept at most: the calendar's room
+  long occurrenceBudget = kOccurrenceBudget;
+  std::chrono::milliseconds timeBudget = kExpansionTimeBudget;
 };
 
 struct EventReading {
-  std::vector<ImportedEntry> entries;  // in the order the file gives them
-  int outOfRange = 0;                  // events and dates a date key cannot hold
+  std::vector<ImportedEntry> entries;  // earliest first, each date and text once
+  int repeated = 0;       // entries given again (same date, same text)
+  int beforeWindow = 0;   // events that lie wholly before the window
+  int outOfRange = 0;     // events no date key can hold
+  int beyondRoom = 0;     // entries later than a full calendar's worth
+  std::vector<std::string> skipped;  // each bad event, named, and why (no control characters)
+  std::vector<std::string> notes;    // what else the reader has to say
+  bool budgetSpent = false;          // repeating events were cut short
 };
 
-struct ReadError {
-  std::string message;
-};
-
-inline constexpr std::size_t kMaxSummaryLength = 1000;  // characters; longer is not an event text
-
-// The entries of the file, or why the file is refused as a whole (not iCalendar, not
-// UTF-8 text, an event without a usable DTSTART, a SUMMARY beyond kMaxSummaryLength).
-std::variant<EventReading, ReadError> readICalendar(std::string_view text, const shell::Today& today);
+std::variant<EventReading, ReadError> readICalendar(std::string_view text, const ReadOptions& options);
 
 }  // namespace tembrola::exchange

@@ -116,16 +116,18 @@ TEST_F(Commands, ExportThenImportIntoAnEmptyCalendarGivesTheSameEntries) {
   const CommandResult exported = run({"export", "1", file});
   ASSERT_EQ(exported.status, 0) << exported.err;
 
-  const CommandResult imported = run({"import", "copy", file});
+  const CommandResult imported = run({"import", "copy", file, "--from", "1980-01-01"});
   EXPECT_EQ(imported.status, 0) << imported.err;
-  EXPECT_EQ(imported.out, "Copy: 6 added, 0 already there, 0 out of range, 0 did not fit (1 year marker made)\n");
+  EXPECT_EQ(imported.out,
+            "Copy: 6 added, 0 already there, 0 before 1980-01-01, 0 out of range, 0 did not fit, 0 skipped"
+            " (1 year marker made)\n");
   EXPECT_EQ(entriesOf("TEMBROL2.DTE"), entriesOf("TEMBROL1.DTE"));
 
   // The same file again adds nothing and leaves the file's bytes alone.
   const std::string before = fileBytes(folder.path() / "TEMBROL2.DTE");
-  const CommandResult again = run({"import", "2", file});
+  const CommandResult again = run({"import", "2", "--from=1980-01-01", file});
   EXPECT_EQ(again.status, 0) << again.err;
-  EXPECT_EQ(again.out, "Copy: 0 added, 6 already there, 0 out of range, 0 did not fit\n");
+  EXPECT_EQ(again.out, "Copy: 0 added, 6 already there, 0 before 1980-01-01, 0 out of range, 0 did not fit, 0 skipped\n");
   EXPECT_EQ(fileBytes(folder.path() / "TEMBROL2.DTE"), before);
 }
 
@@ -152,9 +154,10 @@ TEST_F(Commands, ImportReadsStandardInputAndSaysWhatHappened) {
                            "BEGIN:VTODO\r\nUID:4\r\nDTSTART;VALUE=DATE:20260603\r\nSUMMARY:Todo\r\nEND:VTODO\r\n"})
     events += line;
   const CommandResult result =
-      run({"import", "work", "-"}, "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:x\r\n" + events + "END:VCALENDAR\r\n");
+      run({"import", "work", "-", "--from", "2026-01-01"},
+          "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:x\r\n" + events + "END:VCALENDAR\r\n");
   EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(result.out, "Work: 1 added, 1 already there, 1 out of range, 0 did not fit\n");
+  EXPECT_EQ(result.out, "Work: 1 added, 1 already there, 0 before 2026-01-01, 1 out of range, 0 did not fit, 0 skipped\n");
   EXPECT_EQ(entriesOf("TEMBROL1.DTE"),
             (std::vector<std::string>{makeEntry({2026, 6, 1, 'T', "Meeting"}).whole(),
                                       makeEntry({2026, 6, 2, 'T', "Review"}).whole()}));
@@ -175,9 +178,9 @@ TEST_F(Commands, AFileOfMoreEventsThanFitKeepsTheEarliestAndFails) {
     text += line;
   }
   text += "END:VCALENDAR\r\n";
-  const CommandResult result = run({"import", "1", writeFile("many.ics", text)});
+  const CommandResult result = run({"import", "1", writeFile("many.ics", text), "--from", "2026-01-01"});
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.out, "Work: 500 added, 0 already there, 0 out of range, 100 did not fit\n");
+  EXPECT_EQ(result.out, "Work: 500 added, 0 already there, 0 before 2026-01-01, 0 out of range, 100 did not fit, 0 skipped\n");
   const auto entries = entriesOf("TEMBROL1.DTE");
   ASSERT_EQ(entries.size(), 500u);
   // Events 0..499 fit: the last day is day 249, 7 September 2026, its two events in file order.
@@ -227,15 +230,8 @@ TEST_F(Commands, BadInputSaysWhyAndLeavesTheCalendarsBytesAlone) {
   };
   const std::vector<Case> cases{
       {"empty", "", "empty"},
-      {"binary", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xd8", 18), "not UTF-8"},
-      {"no DTSTART",
-       head + "BEGIN:VEVENT\r\nUID:1\r\nDTSTART;VALUE=DATE:20260602\r\nSUMMARY:Fine\r\nEND:VEVENT\r\n"
-              "BEGIN:VEVENT\r\nUID:2\r\nSUMMARY:Lunch\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n",
-       "\"Lunch\" has no DTSTART"},
-      {"long SUMMARY",
-       head + "BEGIN:VEVENT\r\nUID:1\r\nDTSTART;VALUE=DATE:20260602\r\nSUMMARY:" + std::string(10000, 'y') +
-           "\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n",
-       "10000 characters"},
+      {"binary", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xd8", 18), "not text"},
+      {"no calendar", "BEGIN:VCARD\r\nFN:Anna\r\nEND:VCARD\r\n", "BEGIN:VCALENDAR"},
   };
   const std::string before = fileBytes(folder.path() / "TEMBROL1.DTE");
   for (const Case& bad : cases) {
@@ -255,6 +251,8 @@ TEST_F(Commands, WrongUsageGivesTheUsageAndStatusTwo) {
   prepare({{'1', "Work"}}, {{}});
   for (const std::vector<std::string>& command :
        {std::vector<std::string>{"export", "Play"}, {"export", "4"}, {"export"}, {"import", "1"},
+        {"import", "1", "-", "--from", "2026-02-30"}, {"import", "1", "-", "--from", "1979-12-31"},
+        {"import", "1", "-", "--from"}, {"import", "1", "-", "--until", "2027-01-01"},
         {"agenda", "--weeks", "2"}, {"agenda", "--days", "soon"}, {"agenda", "Nope"}, {"frobnicate"}, {"list", "x"}}) {
     SCOPED_TRACE(command[0] + (command.size() > 1 ? " " + command[1] : ""));
     const CommandResult result = run(command);
@@ -300,7 +298,7 @@ PlannedEntry plannedOn(int plusDays, char status, const std::string& text) {
 
 std::string agendaLine(int plusDays, char status, const std::string& title, const std::string& text) {
   const PlannedEntry planned = plannedOn(plusDays, status, text);
-  static const char* const names[] = {"Sun", "Mon", "Tue", "Wed", "Thr", "Fri", "Sat"};
+  static const char* const names[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
   char date[16];
   std::snprintf(date, sizeof date, "%04d-%02d-%02d", planned.year, planned.month, planned.day);
   // The weekday from the standard library, not from the program's own calendar arithmetic.
@@ -326,6 +324,16 @@ TEST_F(Commands, AgendaListsTheComingDaysOfAllOrTheNamedCalendarsInDateOrder) {
   const CommandResult longer = run({"agenda", "--days=8", "1"});
   EXPECT_EQ(longer.out, agendaLine(0, 'T', "Work", "Standup") + agendaLine(3, 'W', "Work", "Review") +
                             agendaLine(8, 'T', "Work", "Too far"));
+}
+
+TEST_F(Commands, AgendaNamesEveryWeekdayWithTheUsualEnglishAbbreviation) {
+  std::vector<PlannedEntry> week;
+  for (int plus = 0; plus < 7; ++plus) week.push_back(plannedOn(plus, 'T', "Day " + std::to_string(plus)));
+  prepare({{'1', "Work"}}, {makeEntries(week)});
+  const CommandResult result = run({"agenda", "--days", "6"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  for (const char* name : {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"})
+    EXPECT_NE(result.out.find(std::string(" ") + name + " T  Work"), std::string::npos) << name << "\n" << result.out;
 }
 
 // --- print ---

@@ -4,6 +4,7 @@
 // directory screen and the other commands map none of the large libraries behind them.
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -27,17 +28,21 @@ bool mapsLargeLibrary(const std::string& text) { return std::regex_search(text, 
 const fs::path kBuildModules = TEMBROLA_TEST_MODULES;
 const std::string kModulesFromProgram = TEMBROLA_TEST_MODULES_FROM_PROGRAM;
 
-const std::string kEvents =
-    "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Test//Test//EN\r\n"
-    "BEGIN:VEVENT\r\nUID:one@test\r\nDTSTAMP:20260101T000000Z\r\nDTSTART;VALUE=DATE:20260610\r\n"
-    "SUMMARY:Picnic\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+// One event in June of next year, inside what an import reads.
+std::string oneEvent() {
+  const std::time_t now = std::time(nullptr);
+  const int nextYear = std::localtime(&now)->tm_year + 1900 + 1;
+  return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Test//Test//EN\r\n"
+         "BEGIN:VEVENT\r\nUID:one@test\r\nDTSTAMP:20260101T000000Z\r\nDTSTART;VALUE=DATE:" +
+         std::to_string(nextYear) + "0610\r\nSUMMARY:Picnic\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+}
 
 class ProgramModules : public ::testing::Test {
  protected:
   void SetUp() override {
     if (programPath().empty()) GTEST_SKIP() << "the program was not built";
     prepareCalendarFolder(data.path(), {{'1', "Work"}}, std::vector<std::vector<PlannedEntry>>{{{2026, 6, 1, 'T', "Dentist"}}});
-    std::ofstream(data / "events.ics", std::ios::binary) << kEvents;
+    std::ofstream(data / "events.ics", std::ios::binary) << oneEvent();
   }
 
   // A copy of the program in copy/bin, as `cmake --install` lays it out; the modules named

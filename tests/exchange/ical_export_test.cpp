@@ -2,9 +2,13 @@
 // the properties of the calendar and of each event, and UIDs that stay put.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
 #include <set>
 
 #include "exchange/ical_export.h"
+#include "exchange/ical_import.h"
 #include "support/calendar_builder.h"
 #include "support/ical_lines.h"
 
@@ -101,6 +105,94 @@ TEST(IcalExport, UidsStayTheSameFromOneExportToTheNext) {
   EXPECT_EQ(uidsOf(calendar, kStamp)[1], first[1]);
   calendar.entries[1] = testing::makeEntry({2025, 12, 30, 'T', "Lunch with Bob"});
   EXPECT_NE(uidsOf(calendar, kStamp)[1], first[1]);
+}
+
+// The local zone for one test, and back.
+class LocalZone {
+ public:
+  explicit LocalZone(const char* tz) {
+    if (const char* old = std::getenv("TZ")) saved_ = old;
+    ::setenv("TZ", tz, 1);
+    ::tzset();
+  }
+  ~LocalZone() {
+    if (saved_)
+      ::setenv("TZ", saved_->c_str(), 1);
+    else
+      ::unsetenv("TZ");
+    ::tzset();
+  }
+  LocalZone(const LocalZone&) = delete;
+  LocalZone& operator=(const LocalZone&) = delete;
+
+ private:
+  std::optional<std::string> saved_;
+};
+
+CalendarToExport timedSample() {
+  return {'1', shell::App::padded("Work", shell::kTitleWidth),
+          testing::makeEntries({{2026, 3, 10, 'T', "09:30 Team call"},
+                                {2026, 3, 10, 'T', "23:30 Night train"},
+                                {2026, 3, 11, 'T', "24:00 Not a time"},
+                                {2026, 3, 11, 'T', "9:30 Not one either"},
+                                {2026, 7, 4, 'P', "07:00 Breakfast birthday"}})};
+}
+
+TEST(IcalExport, TimedEntriesAreTimedEventsInTheLocalZoneWithItsTimezone) {
+  if (!std::filesystem::exists("/usr/share/zoneinfo/Europe/Berlin")) GTEST_SKIP() << "no time zone data";
+  const LocalZone berlin("Europe/Berlin");
+  const testing::IcalComponent calendar = testing::readComponents(writeICalendar(timedSample(), kStamp));
+  ASSERT_EQ(calendar.children.size(), 6u);
+  EXPECT_EQ(calendar.children[0].kind, "VTIMEZONE");
+  ASSERT_NE(calendar.children[0].line("TZID"), nullptr);
+  EXPECT_EQ(calendar.children[0].line("TZID")->value, "Europe/Berlin");
+
+  struct Wanted {
+    const char* start;
+    const char* end;  // nullptr: an all-day event
+    const char* summary;
+  };
+  const std::vector<Wanted> wanted{{"20260310T093000", "20260310T103000", "Team call"},
+                                   {"20260310T233000", "20260311T000000", "Night train"},  // to midnight
+                                   {"20260311", nullptr, "24:00 Not a time"},
+                                   {"20260311", nullptr, "9:30 Not one either"},
+                                   {"20260704T070000", "20260704T080000", "Breakfast birthday"}};
+  for (std::size_t i = 0; i < wanted.size(); ++i) {
+    SCOPED_TRACE(i);
+    const testing::IcalComponent& event = calendar.children[i + 1];
+    const testing::ContentLine* start = event.line("DTSTART");
+    ASSERT_NE(start, nullptr);
+    EXPECT_EQ(start->value, wanted[i].start);
+    EXPECT_EQ(testing::unescapeText(event.line("SUMMARY")->value), wanted[i].summary);
+    if (wanted[i].end == nullptr) {
+      EXPECT_EQ(start->parameters.at("VALUE"), "DATE");
+      EXPECT_EQ(event.count("DTEND"), 0);
+      continue;
+    }
+    EXPECT_EQ(start->parameters.at("TZID"), "Europe/Berlin");
+    ASSERT_NE(event.line("DTEND"), nullptr);
+    EXPECT_EQ(event.line("DTEND")->value, wanted[i].end);
+    EXPECT_EQ(event.line("DTEND")->parameters.at("TZID"), "Europe/Berlin");
+  }
+  EXPECT_EQ(calendar.children[5].line("RRULE")->value, "FREQ=YEARLY");
+}
+
+TEST(IcalExport, TimedEntriesComeBackExactlyWhenTheExportIsImported) {
+  for (const char* tz : {"Europe/Berlin", "America/New_York", "UTC", "CET-1CEST,M3.5.0,M10.5.0/3"}) {
+    SCOPED_TRACE(tz);
+    const LocalZone zone(tz);
+    const CalendarToExport calendar = timedSample();
+    const ReadOptions everything{importWindowFrom({1980, 1, 1}, shell::makeToday("03-05-2026")), 500};
+    auto read = readICalendar(writeICalendar(calendar, kStamp), everything);
+    ASSERT_TRUE(std::holds_alternative<EventReading>(read));
+    const std::vector<ImportedEntry>& entries = std::get<EventReading>(read).entries;
+    ASSERT_EQ(entries.size(), calendar.entries.size());
+    std::multiset<std::string> back, original;
+    for (const ImportedEntry& entry : entries)
+      back.insert(testing::makeEntry({entry.year, entry.month, entry.day, entry.status, entry.text}).whole());
+    for (const shell::EntryRecord& entry : calendar.entries) original.insert(entry.whole());
+    EXPECT_EQ(back, original);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,104 @@
+#include "exchange/ical_zones.h"
+
+#include "exchange/zone_names.h"
+
+namespace tembrola::exchange {
+
+namespace {
+icaltimetype floating(icaltimetype time) {
+  time.zone = nullptr;
+  return time;
+}
+
+// The earliest DTSTART of the zone's observances.
+icaltimetype earliestRule(icalcomponent* vtimezone) {
+  icaltimetype earliest = icaltime_null_time();
+  for (icalcomponent* rule = icalcomponent_get_first_component(vtimezone, ICAL_ANY_COMPONENT); rule != nullptr;
+       rule = icalcomponent_get_next_component(vtimezone, ICAL_ANY_COMPONENT)) {
+    icalproperty* start = icalcomponent_get_first_property(rule, ICAL_DTSTART_PROPERTY);
+    if (start == nullptr) continue;
+    const icaltimetype time = floating(icalproperty_get_dtstart(start));
+    if (icaltime_is_null_time(time)) continue;
+    if (icaltime_is_null_time(earliest) || icaltime_compare(time, earliest) < 0) earliest = time;
+  }
+  return earliest;
+}
+
+// The seconds east of UTC the zone's rules give a wall-clock time.
+long offsetAt(const icaltimetype& wallClock, icaltimezone* zone) {
+  const icaltimetype utcFields = floating(wallClock);
+  const std::time_t asUtc = icaltime_as_timet_with_zone(utcFields, icaltimezone_get_utc_timezone());
+  return static_cast<long>(asUtc - icaltime_as_timet_with_zone(wallClock, zone));
+}
+}  // namespace
+
+icaltimezone* ZoneBook::systemZone(const std::string& tzid) {
+  for (const std::string& name : zoneNameCandidates(tzid)) {
+    if (name == "UTC" || name == "Etc/UTC" || name == "GMT" || name == "Z") return icaltimezone_get_utc_timezone();
+    if (icaltimezone* zone = icaltimezone_get_builtin_timezone(name.c_str())) return zone;
+  }
+  return nullptr;
+}
+
+icaltimezone* ZoneBook::fileZone(icalcomponent* calendar, const char* id) {
+  icaltimezone* zone = icalcomponent_get_timezone(calendar, id);
+  if (zone == nullptr || coverage_.count(zone) != 0) return zone;
+  Coverage coverage{icaltime_null_time(), systemZone(id)};
+  if (icalcomponent* vtimezone = icaltimezone_get_component(zone)) {
+    coverage.firstRule = earliestRule(vtimezone);
+    if (coverage.sameName == nullptr) {
+      icalproperty* location = icalcomponent_get_first_property(vtimezone, ICAL_LOCATION_PROPERTY);
+      for (icalproperty* p = icalcomponent_get_first_property(vtimezone, ICAL_X_PROPERTY); p != nullptr && !location;
+           p = icalcomponent_get_next_property(vtimezone, ICAL_X_PROPERTY)) {
+        const char* name = icalproperty_get_x_name(p);
+        if (name != nullptr && std::string(name) == "X-LIC-LOCATION") location = p;
+      }
+      if (location != nullptr) {
+        const char* value = icalproperty_get_value_as_string(location);
+        if (value != nullptr) coverage.sameName = systemZone(value);
+      }
+    }
+  }
+  coverage_[zone] = coverage;
+  return zone;
+}
+
+icaltimezone* ZoneBook::zoneOf(icalproperty* property, icalcomponent* calendar) {
+  icalparameter* tzid = icalproperty_get_first_parameter(property, ICAL_TZID_PARAMETER);
+  if (tzid == nullptr) return nullptr;
+  const char* id = icalparameter_get_tzid(tzid);
+  if (id == nullptr || *id == '\0') return nullptr;
+  const auto key = std::make_pair(calendar, std::string(id));
+  if (const auto found = byTzid_.find(key); found != byTzid_.end()) return found->second;
+  icaltimezone* zone = fileZone(calendar, id);
+  if (zone == nullptr) zone = systemZone(id);
+  byTzid_[key] = zone;
+  return zone;
+}
+
+icaltimetype ZoneBook::zoned(icalproperty* property, icaltimetype time, icalcomponent* calendar) {
+  if (time.is_date || icaltime_is_utc(time) || time.zone != nullptr) return time;
+  if (icaltimezone* zone = zoneOf(property, calendar)) icaltime_set_timezone(&time, zone);
+  return time;
+}
+
+std::time_t ZoneBook::instantOf(const icaltimetype& time) const {
+  icaltimezone* utc = icaltimezone_get_utc_timezone();
+  if (time.is_date || time.zone == nullptr) return icaltime_as_timet_with_zone(floating(time), utc);
+  auto* zone = const_cast<icaltimezone*>(time.zone);
+  const auto covered = coverage_.find(zone);
+  if (covered == coverage_.end() || icaltime_is_null_time(covered->second.firstRule) ||
+      icaltime_compare(floating(time), covered->second.firstRule) >= 0)
+    return icaltime_as_timet_with_zone(time, zone);
+  if (covered->second.sameName != nullptr) return icaltime_as_timet_with_zone(time, covered->second.sameName);
+  // Before the zone's first rule: the offset its rules give the same day and hour a year
+  // after they begin, when every observance has started.
+  icaltimetype sameDayLater = floating(time);
+  sameDayLater.year = covered->second.firstRule.year + 1;
+  if (sameDayLater.month == 2 && sameDayLater.day == 29) sameDayLater.day = 28;
+  icaltime_set_timezone(&sameDayLater, zone);
+  const long offset = offsetAt(sameDayLater, zone);
+  return icaltime_as_timet_with_zone(floating(time), utc) - offset;
+}
+
+}  // namespace tembrola::exchange

@@ -1,0 +1,111 @@
+#include "exchange/utf8_text.h"
+
+#include <algorithm>
+#include <array>
+#include <tuple>
+
+#include "exchange/composition_table.h"
+#include "platform/cp437.h"
+
+namespace tembrola::exchange {
+
+namespace {
+constexpr unsigned char kContinuationMask = 0xC0;
+constexpr unsigned char kContinuation = 0x80;
+constexpr char32_t kSurrogateFirst = 0xD800, kSurrogateLast = 0xDFFF, kLastCodePoint = 0x10FFFF;
+
+// Windows-1252 at 0x80..0x9F; 0 where it defines nothing.
+constexpr std::array<char32_t, 32> kWindows1252High{
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+constexpr unsigned char kFirstHigh = 0x80, kLastHigh = 0x9F;
+
+// Combining marks a composition may take: the block of combining diacritical marks.
+constexpr char32_t kFirstMark = 0x0300, kLastMark = 0x036F;
+
+std::optional<char32_t> compositionOf(char32_t base, char32_t mark) {
+  const auto found = std::lower_bound(kCompositions.begin(), kCompositions.end(), std::pair{base, mark},
+                                      [](const Composition& c, const std::pair<char32_t, char32_t>& wanted) {
+                                        return std::tie(c.base, c.mark) < std::tie(wanted.first, wanted.second);
+                                      });
+  if (found == kCompositions.end() || found->base != base || found->mark != mark) return std::nullopt;
+  return found->composed;
+}
+}  // namespace
+
+char32_t nextCharacter(std::string_view text, std::size_t& at) {
+  const auto lead = static_cast<unsigned char>(text[at]);
+  int length = 0;
+  char32_t c = 0, least = 0;
+  if (lead < 0x80) {
+    ++at;
+    return lead;
+  } else if ((lead & 0xE0) == 0xC0) {
+    length = 2, c = lead & 0x1F, least = 0x80;
+  } else if ((lead & 0xF0) == 0xE0) {
+    length = 3, c = lead & 0x0F, least = 0x800;
+  } else if ((lead & 0xF8) == 0xF0) {
+    length = 4, c = lead & 0x07, least = 0x10000;
+  } else {
+    ++at;
+    return kReplacementCharacter;
+  }
+  if (at + static_cast<std::size_t>(length) > text.size()) {
+    ++at;
+    return kReplacementCharacter;
+  }
+  for (int k = 1; k < length; ++k) {
+    const auto byte = static_cast<unsigned char>(text[at + static_cast<std::size_t>(k)]);
+    if ((byte & kContinuationMask) != kContinuation) {
+      ++at;
+      return kReplacementCharacter;
+    }
+    c = (c << 6) | (byte & 0x3F);
+  }
+  if (c < least || c > kLastCodePoint || (c >= kSurrogateFirst && c <= kSurrogateLast)) {
+    ++at;
+    return kReplacementCharacter;
+  }
+  at += static_cast<std::size_t>(length);
+  return c;
+}
+
+std::u32string decodeUtf8(std::string_view text) {
+  std::u32string out;
+  out.reserve(text.size());
+  for (std::size_t at = 0; at < text.size();) out.push_back(nextCharacter(text, at));
+  return out;
+}
+
+std::string windows1252ToUtf8(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size() + bytes.size() / 8);
+  for (char byte : bytes) {
+    const auto b = static_cast<unsigned char>(byte);
+    char32_t c = b;
+    if (b >= kFirstHigh && b <= kLastHigh) {
+      c = kWindows1252High[b - kFirstHigh];
+      if (c == 0) c = kReplacementCharacter;
+    }
+    platform::appendUtf8(out, c);
+  }
+  return out;
+}
+
+std::u32string composed(std::u32string text) {
+  std::u32string out;
+  out.reserve(text.size());
+  for (char32_t c : text) {
+    if (c >= kFirstMark && c <= kLastMark && !out.empty()) {
+      if (const auto letter = compositionOf(out.back(), c)) {
+        out.back() = *letter;
+        continue;
+      }
+    }
+    out.push_back(c);
+  }
+  return out;
+}
+
+}  // namespace tembrola::exchange
