@@ -4,10 +4,11 @@
 // directory screen and the other commands map none of the large libraries behind them.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <regex>
+#include <string_view>
 
 #include "e2e_support.h"
 #include "support/calendar_builder.h"
@@ -20,10 +21,18 @@ namespace {
 namespace fs = std::filesystem;
 
 // The libraries of the modules and of the sync to come; none belongs in a start.
-const std::regex kLargeLibrary(R"(lib(ical|icu|cairo|X11|xcb|Xext|Xrender|fontconfig|freetype|png16|brotli|pixman|)"
-                               R"(curl|xml2|ssl)[^/ ]*\.so)");
+constexpr std::string_view kLargeLibraries[] = {"libical", "libicu",   "libcairo", "libX11",    "libxcb",
+                                                "libXext", "libXrender", "libfontconfig", "libfreetype",
+                                                "libpng16", "libbrotli", "libpixman", "libcurl", "libxml2",
+                                                "libssl"};
 
-bool mapsLargeLibrary(const std::string& text) { return std::regex_search(text, kLargeLibrary); }
+// True when the text (a maps file, the dynamic loader's account) names one of them.
+bool mapsLargeLibrary(std::string_view text) {
+  for (std::string_view library : kLargeLibraries)
+    for (auto at = text.find(library); at != std::string_view::npos; at = text.find(library, at + 1))
+      if (at == 0 || !std::isalnum(static_cast<unsigned char>(text[at - 1]))) return true;
+  return false;
+}
 
 const fs::path kBuildModules = TEMBROLA_TEST_MODULES;
 const std::string kModulesFromProgram = TEMBROLA_TEST_MODULES_FROM_PROGRAM;
