@@ -40,3 +40,14 @@ std::unique_ptr<PageSink> pdfPages(std::filesystem::path destination, const Pape
 }
 
 }  // namespace tembrola::monthprint
+
+#if defined(__SANITIZE_ADDRESS__)
+// Builds with LeakSanitizer: fontconfig, which the PDF module brings in, keeps a few bytes
+// of its configuration, read once per process, that it never gives back; that is not a
+// leak of this program. The sanitizer asks the program itself, so this lives outside the
+// module and is exported.
+extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions();
+extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n";
+}
+#endif
