@@ -5,7 +5,8 @@ figure beside a yardstick in the same run.
 Start: the full-screen program on an 80 x 25 pty (TERM=tmux-256color) in a folder holding a
 500-entry calendar, beside the bare curses program that shows the very same screens
 (bench/bare_curses_main.cpp), rounds interleaved: the time from starting it to the last
-byte of its first screen (the directory), its resident size there, the shared libraries
+byte of its first screen (the directory), the CPU time it used by then (steadier than the
+time on a busy machine), its resident size there, the shared libraries
 it has mapped, and whether any large library of the exchange modules is among them
 (libical, ICU, cairo, X11/xcb, fontconfig, freetype, curl, xml2, ssl: none should be).
 `tembrola --version`: its time and peak resident size.
@@ -87,6 +88,14 @@ class Pty:
             last = time.monotonic()
         return None if last is None else last - self.started
 
+    def cpu_ms(self):
+        """CPU time used so far (on a busy machine steadier than the time to the screen)."""
+        try:
+            with open(f"/proc/{self.pid}/schedstat") as schedstat:
+                return int(schedstat.read().split()[0]) / 1e6
+        except OSError:
+            return float("nan")
+
     def resident_mb(self):
         with open(f"/proc/{self.pid}/status") as status:
             for line in status:
@@ -112,7 +121,7 @@ def measure_start(program, folder):
     screen = Pty([program], folder)
     try:
         seconds = screen.first_screen_seconds()
-        return seconds, screen.resident_mb(), screen.libraries()
+        return seconds, screen.cpu_ms(), screen.resident_mb(), screen.libraries()
     finally:
         screen.close()
 
@@ -231,13 +240,15 @@ def main():
         prepare_calendar(bare, full, 500)
 
         starts = {"tembrola": [], "bare": []}
+        cpu = {"tembrola": [], "bare": []}
         resident = {"tembrola": [], "bare": []}
         libraries = {}
         for _ in range(START_ROUNDS):
             for name, argv0 in (("tembrola", program), ("bare", bare)):
-                seconds, mb, libs = measure_start(argv0, full)
+                seconds, ms, mb, libs = measure_start(argv0, full)
                 if seconds is not None:
                     starts[name].append(seconds * 1000)
+                cpu[name].append(ms)
                 resident[name].append(mb)
                 libraries[name] = libs
         large = [p for p in libraries["tembrola"] if LARGE_LIBRARIES.search(os.path.basename(p))]
@@ -248,6 +259,9 @@ def main():
         row("", "tembrola", "bare curses", "ratio", "target")
         row("start to first screen (ms)", f"{median(starts['tembrola']):.2f}", f"{floor:.2f}", f"{ratio:.2f}",
             f"<= {TARGETS['start']}x")
+        cpu_floor = median(cpu["bare"])
+        row("CPU time to first screen (ms)", f"{median(cpu['tembrola']):.2f}", f"{cpu_floor:.2f}",
+            f"{median(cpu['tembrola']) / cpu_floor:.2f}" if cpu_floor else "", "")
         row("resident size (MB)", f"{median(resident['tembrola']):.1f}", f"{median(resident['bare']):.1f}", "",
             f"<= {TARGETS['rss_mb']}")
         row("shared libraries mapped", len(libraries["tembrola"]), len(libraries["bare"]), "", "")
