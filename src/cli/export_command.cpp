@@ -1,11 +1,14 @@
 // tembrola export CAL [FILE]: the calendar as an iCalendar file, to FILE or, when FILE is
-// missing or "-", to standard output.
-#include <fstream>
+// missing or "-", to standard output. FILE is replaced whole (written beside it and renamed
+// over it), so a run that fails or is killed leaves the previous export as it was; a link is
+// written through, a named pipe or a device gets the text as a stream.
+#include <cstring>
 #include <ostream>
 
 #include "cli/commands.h"
 #include "cli/data_folder.h"
 #include "exchange/ical_module.h"
+#include "platform/replaced_file.h"
 
 namespace tembrola::cli {
 
@@ -46,11 +49,12 @@ int runExport(CommandContext& context, const Arguments& arguments) {
     }
     return kStatusDone;
   }
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out << text;
-  out.close();
-  if (!out) {
-    context.err << "tembrola: cannot write " << file << "\n";
+  // The calendar is read: the folder is free again while the file is written (a named pipe
+  // may wait for its reader).
+  opened.reset();
+  platform::ReplacedFile out(file, platform::ReplacedFile::Special::kStreamed);
+  if (const int e = out.commit(text); e != 0) {
+    context.err << "tembrola: cannot write " << file << ": " << std::strerror(e) << "\n";
     return kStatusFailed;
   }
   return kStatusDone;

@@ -22,6 +22,8 @@ constexpr int kCalendarSlots = 500;
 constexpr int kEntryLength = 40;
 constexpr int kDateKeyLength = 6;
 constexpr const char* kOrphanExtension = ".ORPHAN";
+// Where "C" leads from a create that could not write its file.
+constexpr std::string_view kBackToDirectory = "Cancel";
 
 std::string directoryFileName() { return App::padded(kDirectoryFileName, shell::kFileNameWidth); }
 
@@ -103,6 +105,27 @@ void moveOrphanAside(App& app, const std::filesystem::path& file) {
   screen.setColour(kWhite, kBlack);
 }
 
+// Writes the new, empty calendar table into the scratch file. A calendar file that could
+// not be written would only fail later, when first opened: the problem is told now, before
+// the directory refers to it, with the choices of a failed save (make room and retry, back
+// to the directory, give up). Going back or giving up removes the scratch file, which holds
+// nothing of the user's. False when the user went back.
+bool writeEmptyCalendar(App& app, const std::filesystem::path& scratch) {
+  const tables::TableShape shape{kDateKeyLength, kCalendarSlots, tables::paragraphsFor(kCalendarSlots, kEntryLength),
+                                 kEntryLength};
+  for (;;) {
+    const int result = app.tables.createFile(shape);
+    if (result == 0) return true;
+    const shell::SaveChoice choice =
+        shell::askAfterFailedSave(app, app.currentFileName, app.tables.lastSaveCause(), kBackToDirectory);
+    if (choice == shell::SaveChoice::kRetry) continue;
+    std::error_code ignored;
+    std::filesystem::remove(scratch, ignored);
+    if (choice == shell::SaveChoice::kGiveUp) shell::exitError(app, result);
+    return false;
+  }
+}
+
 // A yellow label followed by a title in bright white.
 void writeLabelledTitle(Screen& screen, std::string_view label, const std::string& record) {
   screen.setColour(kYellow, kBlack);
@@ -139,11 +162,7 @@ Step createCalendar(App& app) {
   const auto scratch = app.io.file(tables::kNewTableFileName);
   // A scratch file left by a create that never finished holds nothing of the user's.
   shell::guarded(app, [&] { platform::replaceWithEmptyFile(scratch); });
-  const tables::TableShape shape{kDateKeyLength, kCalendarSlots, tables::paragraphsFor(kCalendarSlots, kEntryLength),
-                                 kEntryLength};
-  // A calendar file that could not be written would only fail later, when first opened:
-  // report it now, before the directory refers to it.
-  if (const int result = tables::createTableFile(app.io.dataFolder, shape); result != 0) shell::exitError(app, result);
+  if (!writeEmptyCalendar(app, scratch)) return Step::kDirectoryPrompt;
 
   std::string record = blankRecord();
   const int slot = app.tables.findFreeSlot(shell::kDirectoryTable, record);

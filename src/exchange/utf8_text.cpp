@@ -10,10 +10,6 @@
 namespace tembrola::exchange {
 
 namespace {
-constexpr unsigned char kContinuationMask = 0xC0;
-constexpr unsigned char kContinuation = 0x80;
-constexpr char32_t kSurrogateFirst = 0xD800, kSurrogateLast = 0xDFFF, kLastCodePoint = 0x10FFFF;
-
 // Windows-1252 at 0x80..0x9F; 0 where it defines nothing.
 constexpr std::array<char32_t, 32> kWindows1252High{
     0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
@@ -34,47 +30,10 @@ std::optional<char32_t> compositionOf(char32_t base, char32_t mark) {
 }
 }  // namespace
 
-char32_t nextCharacter(std::string_view text, std::size_t& at) {
-  const auto lead = static_cast<unsigned char>(text[at]);
-  int length = 0;
-  char32_t c = 0, least = 0;
-  if (lead < 0x80) {
-    ++at;
-    return lead;
-  } else if ((lead & 0xE0) == 0xC0) {
-    length = 2, c = lead & 0x1F, least = 0x80;
-  } else if ((lead & 0xF0) == 0xE0) {
-    length = 3, c = lead & 0x0F, least = 0x800;
-  } else if ((lead & 0xF8) == 0xF0) {
-    length = 4, c = lead & 0x07, least = 0x10000;
-  } else {
-    ++at;
-    return kReplacementCharacter;
-  }
-  if (at + static_cast<std::size_t>(length) > text.size()) {
-    ++at;
-    return kReplacementCharacter;
-  }
-  for (int k = 1; k < length; ++k) {
-    const auto byte = static_cast<unsigned char>(text[at + static_cast<std::size_t>(k)]);
-    if ((byte & kContinuationMask) != kContinuation) {
-      ++at;
-      return kReplacementCharacter;
-    }
-    c = (c << 6) | (byte & 0x3F);
-  }
-  if (c < least || c > kLastCodePoint || (c >= kSurrogateFirst && c <= kSurrogateLast)) {
-    ++at;
-    return kReplacementCharacter;
-  }
-  at += static_cast<std::size_t>(length);
-  return c;
-}
-
 std::u32string decodeUtf8(std::string_view text) {
   std::u32string out;
   out.reserve(text.size());
-  for (std::size_t at = 0; at < text.size();) out.push_back(nextCharacter(text, at));
+  for (std::size_t at = 0; at < text.size();) out.push_back(platform::nextUtf8Character(text, at));
   return out;
 }
 

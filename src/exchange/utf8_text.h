@@ -1,17 +1,14 @@
-// Reading UTF-8 text character by character, for the conversions of event texts and the
-// messages that quote them.
+// Event texts as characters: decoded, composed, and files in Windows-1252 made UTF-8.
 #pragma once
 
 #include <string>
 #include <string_view>
 
+#include "platform/cp437.h"
+
 namespace tembrola::exchange {
 
-inline constexpr char32_t kReplacementCharacter = 0xFFFD;
-
-// The character that begins at `at`, moving `at` past it. A byte that does not begin a
-// well-formed sequence gives kReplacementCharacter and moves `at` by one.
-char32_t nextCharacter(std::string_view text, std::size_t& at);
+using platform::kReplacementCharacter;
 
 // The characters of a text; malformed bytes become kReplacementCharacter.
 std::u32string decodeUtf8(std::string_view text);

@@ -27,7 +27,7 @@ std::string visibleText(std::string_view text, std::size_t maxCharacters) {
       break;
     }
     const std::size_t begin = at;
-    const char32_t c = nextCharacter(text, at);
+    const char32_t c = platform::nextUtf8Character(text, at);
     ++characters;
     if (c == kReplacementCharacter && at == begin + 1) {
       out += escaped("\\x%02x", static_cast<unsigned char>(text[begin]));

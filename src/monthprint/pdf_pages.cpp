@@ -42,8 +42,10 @@ cairo_status_t PdfPages::take(void* self, const unsigned char* data, unsigned in
 
 void PdfPages::startDocument(const PageHeading& heading) {
   if (int e = file_.create(); e != 0)
-    throw platform::DeviceError(kDeviceUnavailable,
-                                "cannot write beside " + file_.target().string() + ": " + std::strerror(e));
+    throw platform::DeviceError(kDeviceUnavailable, e == platform::ReplacedFile::kNotAFile
+                                                        ? file_.target().string() + " is a pipe or device, not a file"
+                                                        : "cannot write beside " + file_.target().string() + ": " +
+                                                              std::strerror(e));
   if (surface_) return;
   font_.emplace(PdfFont::load());
   painter_.emplace(*font_, paper_);

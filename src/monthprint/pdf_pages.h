@@ -5,7 +5,8 @@
 // no file; a run stopped after some pages writes those.
 //
 // Printer codes are never part of a PDF. Device statements: the temporary file is made
-// before the first page is drawn (DeviceError 68 when it cannot be), the document is
+// before the first page is drawn (DeviceError 68 when it cannot be, or when the destination
+// is a pipe or a device, which a PDF never replaces), the document is
 // written at finish() (DeviceError 25 when that fails; the statement can be tried again).
 #pragma once
 

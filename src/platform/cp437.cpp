@@ -103,32 +103,48 @@ std::string utf8ToCp437(std::string_view utf8, const std::function<std::string(c
   return out;
 }
 
-bool isValidUtf8(std::string_view text) {
+char32_t nextUtf8Character(std::string_view text, std::size_t& at) {
   constexpr char32_t kSurrogateFirst = 0xD800, kSurrogateLast = 0xDFFF, kLastCodePoint = 0x10FFFF;
-  for (std::size_t i = 0; i < text.size();) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    int length = 0;
-    char32_t c = 0, least = 0;
-    if (lead < 0x80) {
-      ++i;
-      continue;
-    } else if ((lead & 0xE0) == 0xC0) {
-      length = 2, c = lead & 0x1F, least = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-      length = 3, c = lead & 0x0F, least = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-      length = 4, c = lead & 0x07, least = 0x10000;
-    } else {
-      return false;
+  const auto lead = static_cast<unsigned char>(text[at]);
+  int length = 0;
+  char32_t c = 0, least = 0;
+  if (lead < 0x80) {
+    ++at;
+    return lead;
+  } else if ((lead & 0xE0) == 0xC0) {
+    length = 2, c = lead & 0x1F, least = 0x80;
+  } else if ((lead & 0xF0) == 0xE0) {
+    length = 3, c = lead & 0x0F, least = 0x800;
+  } else if ((lead & 0xF8) == 0xF0) {
+    length = 4, c = lead & 0x07, least = 0x10000;
+  } else {
+    ++at;
+    return kReplacementCharacter;
+  }
+  if (at + static_cast<std::size_t>(length) > text.size()) {
+    ++at;
+    return kReplacementCharacter;
+  }
+  for (int k = 1; k < length; ++k) {
+    const auto next = static_cast<unsigned char>(text[at + static_cast<std::size_t>(k)]);
+    if ((next & 0xC0) != 0x80) {
+      ++at;
+      return kReplacementCharacter;
     }
-    if (i + static_cast<std::size_t>(length) > text.size()) return false;
-    for (int k = 1; k < length; ++k) {
-      const auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
-      if ((next & 0xC0) != 0x80) return false;
-      c = (c << 6) | (next & 0x3F);
-    }
-    if (c < least || c > kLastCodePoint || (c >= kSurrogateFirst && c <= kSurrogateLast)) return false;
-    i += static_cast<std::size_t>(length);
+    c = (c << 6) | (next & 0x3F);
+  }
+  if (c < least || c > kLastCodePoint || (c >= kSurrogateFirst && c <= kSurrogateLast)) {
+    ++at;
+    return kReplacementCharacter;
+  }
+  at += static_cast<std::size_t>(length);
+  return c;
+}
+
+bool isValidUtf8(std::string_view text) {
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t begin = at;
+    if (nextUtf8Character(text, at) == kReplacementCharacter && at == begin + 1) return false;
   }
   return true;
 }

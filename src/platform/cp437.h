@@ -21,6 +21,12 @@ std::string cp437ToUtf8(std::string_view bytes);
 std::string utf8ToCp437(std::string_view utf8);  // characters without a form become '?'
 // The same, with the bytes `fallback` gives for a character without a form.
 std::string utf8ToCp437(std::string_view utf8, const std::function<std::string(char32_t)>& fallback);
+inline constexpr char32_t kReplacementCharacter = 0xFFFD;
+
+// The character that begins at `at` in UTF-8 text, moving `at` past it. A byte that does
+// not begin a well-formed sequence (overlong forms and surrogates included) gives
+// kReplacementCharacter and moves `at` by one.
+char32_t nextUtf8Character(std::string_view text, std::size_t& at);
 // True when the text is well-formed UTF-8 (no overlong forms, no surrogates).
 bool isValidUtf8(std::string_view text);
 void appendUtf8(std::string& out, char32_t codePoint);

@@ -17,10 +17,24 @@ Step afterHalt(const App& app) {
   return app.tables.isOpen(kDirectoryTable) ? Step::kListCalendars : Step::kShowDirectory;
 }
 
+// Ends a printer command still at work, as Esc at its wait does, however the way out goes.
+class PrinterCommandStop {
+ public:
+  explicit PrinterCommandStop(platform::PrinterPort& port) : port_(port) {}
+  ~PrinterCommandStop() { port_.stopCommand(); }
+  PrinterCommandStop(const PrinterCommandStop&) = delete;
+  PrinterCommandStop& operator=(const PrinterCommandStop&) = delete;
+
+ private:
+  platform::PrinterPort& port_;
+};
+
 // The terminal went away or the program was told to stop: keep what is on the screen, as
-// "Y" in the leave box (or the directory's exit) would, then end as the exit path does.
-// Nothing here waits for a key: there may be no one left to press one.
+// "Y" in the leave box (or the directory's exit) would, then end as the exit path does; a
+// printer command still running is ended after the save. Nothing here waits for a key:
+// there may be no one left to press one.
 int endOnSignal(App& app, int signal) {
+  const PrinterCommandStop stop(app.io.printer.port());
   std::string failed;
   int result = 0;
   if (app.calendarOpen) {

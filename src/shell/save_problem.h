@@ -5,16 +5,25 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "shell/app.h"
 
 namespace tembrola::shell {
 
 enum class SaveOutcome { kSaved, kWentBack };
+enum class SaveChoice { kRetry, kGoBack, kGiveUp };
 
-// Saves `table` under `fileName`. On failure writes the problem and the choices at the
-// cursor in the current text window and waits for "R" (retry), "C" (back, offered only when
-// `mayGoBack`) or "G" (give up: exitError with the result code); other keys ring the bell.
+// What "C" goes back to where a failed save offers a way back.
+inline constexpr std::string_view kBackToCalendar = "Calendar";
+
+// Writes "Cannot save NAME: reason (error N)" and the choices at the cursor in the current
+// text window, and waits for "R" (retry), "C" (back, offered only when `backTo` is not
+// empty, which names where it leads) or "G" (give up); other keys ring the bell.
+SaveChoice askAfterFailedSave(App& app, const std::string& fileName, int cause, std::string_view backTo);
+
+// Saves `table` under `fileName`. On failure asks as above (back to the calendar only when
+// `mayGoBack`); giving up ends through exitError with the result code.
 SaveOutcome saveOrAsk(App& app, int table, std::string& fileName, bool mayGoBack);
 
 }  // namespace tembrola::shell

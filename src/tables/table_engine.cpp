@@ -220,6 +220,10 @@ int TableEngine::save(int table, const std::string& fileName) {
   return 0;
 }
 
+int TableEngine::createFile(const TableShape& shape) {
+  return createTableFile(directory_, shape, fileCalls_, &lastSaveCause_);
+}
+
 int TableEngine::readSlot(int table, int slot, std::string& s) {
   OpenTable* open = openTable(table);
   if (open == nullptr || !isValidString(s)) return 0;

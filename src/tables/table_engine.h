@@ -114,9 +114,14 @@ class TableEngine {
   std::span<const std::uint8_t> image(int table) const;
   const std::filesystem::path& directory() const { return directory_; }
 
-  // Test seam: the file system calls that save goes through.
+  // Writes a new empty table of the given shape into the existing file "TEMPKEY.KEY" of
+  // directory() (createTableFile), through the same file calls as save; 0 or a result code.
+  int createFile(const TableShape& shape);
+
+  // Test seam: the file system calls that save and createFile go through.
   void setFileCalls(FileCalls calls) { fileCalls_ = std::move(calls); }
-  // The errno value behind the last save that failed (its result code may not tell it).
+  // The errno value behind the last save or createFile that failed (its result code may not
+  // tell it).
   int lastSaveCause() const { return lastSaveCause_; }
 
  private:

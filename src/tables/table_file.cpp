@@ -340,7 +340,8 @@ FileCalls FileCalls::system() {
 }
 
 int createTableFile(const std::filesystem::path& directory, const TableShape& shape,
-                    const FileCalls& calls) {
+                    const FileCalls& calls, int* cause) {
+  if (cause != nullptr) *cause = 0;
   if (!isUsableShape(shape)) return kMemoryFailed + kBadTableError;
   std::vector<std::uint8_t> image;
   try {
@@ -350,8 +351,10 @@ int createTableFile(const std::filesystem::path& directory, const TableShape& sh
   }
   FileHeader header{};
   setHeaderFor(header, image);
-  int cause = 0;
-  return replaceTableFile(directory / kNewTableFileName, header, image, calls, cause);
+  int failedErrno = 0;
+  const int code = replaceTableFile(directory / kNewTableFileName, header, image, calls, failedErrno);
+  if (cause != nullptr) *cause = code == 0 ? 0 : failedErrno;
+  return code;
 }
 
 void createTableFile(const std::filesystem::path& directory, std::int16_t& recordLength,

@@ -84,9 +84,10 @@ struct FileCalls {
 // "TEMPKEY.KEY" of the directory: the file header, then the image with its
 // dirty flag set and every slot never used. Returns 0, 1300 + EINVAL for an
 // unusable shape, or a 2000..2200 code for the write (2002 when the file does
-// not exist).
+// not exist). `cause`, when given, gets the errno value behind a failed write (0
+// otherwise), as for saveTableFile.
 int createTableFile(const std::filesystem::path& directory, const TableShape& shape,
-                    const FileCalls& calls = FileCalls::system());
+                    const FileCalls& calls = FileCalls::system(), int* cause = nullptr);
 
 // The same with the four arguments passed by reference as the callers hold
 // them; the result code comes back in keyLength.

@@ -3,10 +3,13 @@
 // and wrong usage.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <fstream>
+#include <future>
 
 #include "directory/first_run.h"
 #include "monthprint/pdf_reader.h"
@@ -143,6 +146,92 @@ TEST_F(Commands, ExportToStandardOutputIsICalendarOurReaderAccepts) {
   ASSERT_EQ(calendar.children.size(), 6u);
   EXPECT_EQ(unescapeText(calendar.children[0].line("SUMMARY")->value), "Dentist, 10:00; bring card");
   EXPECT_EQ(unescapeText(calendar.children[4].line("SUMMARY")->value), "Café crème brûlée");
+}
+
+std::size_t occurrences(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+// Names in the folder that a replacement writing beside `file` would leave behind.
+std::vector<std::string> leftoversBeside(const std::filesystem::path& file) {
+  std::vector<std::string> found;
+  const std::string prefix = "." + file.filename().string() + ".writing.";
+  for (const auto& entry : std::filesystem::directory_iterator(file.parent_path()))
+    if (entry.path().filename().string().rfind(prefix, 0) == 0) found.push_back(entry.path().filename().string());
+  return found;
+}
+
+TEST_F(Commands, ExportKilledAtItsFirstWriteLeavesThePreviousExportWhole) {
+  prepare({{'1', "Work"}}, {makeEntries(dailyEntries(30))});
+  const auto file = folder.path() / "work.ics";
+  ASSERT_EQ(run({"export", "1", file.string()}).status, 0);
+  const std::string previous = fileBytes(file);
+  ASSERT_GT(previous.size(), 4096u);
+
+  // A file size limit of one block: the first write past it ends the program by SIGXFSZ.
+  prepare({{'1', "Work"}}, {makeEntries(dailyEntries(40))});
+  const CommandResult killed = runCommand(
+      "/bin/sh", {"-c", "ulimit -c 0; ulimit -f 1; exec \"$0\" \"$@\"", programPath(), "-d", folder.path().string(),
+                  "export", "1", file.string()},
+      "", {"TZ=UTC"});
+  EXPECT_NE(killed.status, 0);
+  EXPECT_EQ(fileBytes(file), previous);
+
+  // The next run removes what the killed one left and replaces the file.
+  const CommandResult next = run({"export", "1", file.string()});
+  EXPECT_EQ(next.status, 0) << next.err;
+  EXPECT_EQ(leftoversBeside(file), std::vector<std::string>{});
+  EXPECT_EQ(occurrences(fileBytes(file), "BEGIN:VEVENT"), 40u);
+}
+
+TEST_F(Commands, ExportWritesThroughALinkAndStreamsIntoANamedPipe) {
+  prepare({{'1', "Work"}}, {makeEntries(dailyEntries(3))});
+  const std::string expected = run({"export", "1"}).out;
+  ASSERT_EQ(occurrences(expected, "BEGIN:VEVENT"), 3u);
+  const auto withoutStamps = [](std::string text) {  // DTSTAMP is the moment of the run
+    for (std::size_t at; (at = text.find("DTSTAMP:")) != std::string::npos;) text.erase(at, text.find("\r\n", at) - at + 2);
+    return text;
+  };
+
+  // A link to a file, and a link to a file not yet there: the target gets the text.
+  const auto real = folder.path() / "real.ics";
+  std::ofstream(real) << "old";
+  std::filesystem::create_symlink(real, folder.path() / "link.ics");
+  std::filesystem::create_symlink("new.ics", folder.path() / "dangling.ics");
+  for (const char* link : {"link.ics", "dangling.ics"}) {
+    SCOPED_TRACE(link);
+    const CommandResult result = run({"export", "1", (folder.path() / link).string()});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.path() / link));
+    EXPECT_EQ(withoutStamps(fileBytes(folder.path() / link)), withoutStamps(expected));
+  }
+  EXPECT_EQ(withoutStamps(fileBytes(folder.path() / "new.ics")), withoutStamps(expected));
+
+  // A named pipe is written as a stream and stays a pipe.
+  const auto pipe = folder.path() / "pipe.ics";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  auto reader = std::async(std::launch::async, [&pipe] { return fileBytes(pipe); });
+  const CommandResult piped = run({"export", "1", pipe.string()});
+  EXPECT_EQ(piped.status, 0) << piped.err;
+  EXPECT_EQ(withoutStamps(reader.get()), withoutStamps(expected));
+  EXPECT_TRUE(std::filesystem::is_fifo(pipe));
+  EXPECT_EQ(leftoversBeside(pipe), std::vector<std::string>{});
+
+  // A device (a null device of the test's own, where one may be made) stays a device.
+  const auto device = folder.path() / "null.ics";
+  if (::mknod(device.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0) {
+    const CommandResult toDevice = run({"export", "1", device.string()});
+    EXPECT_EQ(toDevice.status, 0) << toDevice.err;
+    EXPECT_TRUE(std::filesystem::is_character_file(device));
+    EXPECT_EQ(leftoversBeside(device), std::vector<std::string>{});
+  }
+
+  // /dev/stdout, a link the kernel follows to the pipe of this run's standard output.
+  const CommandResult named = run({"export", "1", "/dev/stdout"});
+  EXPECT_EQ(named.status, 0) << named.err;
+  EXPECT_EQ(withoutStamps(named.out), withoutStamps(expected));
 }
 
 TEST_F(Commands, ImportReadsStandardInputAndSaysWhatHappened) {
@@ -346,12 +435,6 @@ std::size_t lineEnds(const std::string& bytes) {
   return count;
 }
 
-std::size_t occurrences(const std::string& text, const std::string& part) {
-  std::size_t count = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-  return count;
-}
-
 // June and July 2026: ten entries on Wednesday 10 June, more than a cell holds.
 std::vector<shell::EntryRecord> crowdedJune() {
   std::vector<PlannedEntry> planned;
@@ -477,6 +560,35 @@ TEST_F(Commands, PrintToAPdfGivesAPagePerMonth) {
   EXPECT_NE(june.find("Dentist"), std::string::npos) << june;
   EXPECT_NE(pdfPageText(pdf, 2).find("Fireworks"), std::string::npos);
   EXPECT_EQ(pdfPageText(pdf, 2).find("<OVERFLOW>"), std::string::npos);
+}
+
+// A PDF replaces a file only: a named pipe is refused and stays one; a link, even to a file
+// not yet there, is written through; what killed runs left beside the file goes.
+TEST_F(Commands, PrintToAPdfRefusesAPipeWritesThroughALinkAndRemovesItsLeftovers) {
+  if (!popplerToolsPresent()) GTEST_SKIP() << "pdftotext or pdfinfo missing (poppler-utils)";
+  prepare({{'1', "Work"}}, {crowdedJune()});
+  const auto pipe = folder.path() / "pipe.pdf";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const CommandResult refused = run({"print", "1", "--from", "06/2026", pipe.string()});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.err.find(pipe.string() + " is a pipe or device, not a file (error 68)"), std::string::npos)
+      << refused.err;
+  EXPECT_TRUE(std::filesystem::is_fifo(pipe));
+  EXPECT_EQ(leftoversBeside(pipe), std::vector<std::string>{});
+
+  const auto link = folder.path() / "link.pdf";
+  const auto target = folder.path() / "printed" / "june.pdf";
+  std::filesystem::create_directory(target.parent_path());
+  std::filesystem::create_symlink(target, link);
+  const std::vector<std::string> leftovers{".june.pdf.writing.Ab12Cd", ".june.pdf.writing.zz99ZZ"};
+  for (const std::string& name : leftovers) std::ofstream(target.parent_path() / name) << "%PDF torn";
+  std::ofstream(target.parent_path() / ".other.pdf.writing.Ab12Cd") << "another destination's";
+  const CommandResult linked = run({"print", "1", "--from", "06/2026", link.string()});
+  EXPECT_EQ(linked.status, 0) << linked.err;
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(pdfInfoField(target, "Pages"), "1");
+  EXPECT_EQ(leftoversBeside(target), std::vector<std::string>{});
+  EXPECT_TRUE(std::filesystem::exists(target.parent_path() / ".other.pdf.writing.Ab12Cd"));
 }
 
 TEST_F(Commands, PrintsWrongUsageGivesTheUsageAndStatusTwoAndPrintsNothing) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -99,6 +102,70 @@ INSTANTIATE_TEST_SUITE_P(
                      {{"TEMBROL1.ORPHAN", "first"}, {"TEMBROL1.ORPHAN2", "second"}}},
         LeftoverCase{"ScratchFileOfAnUnfinishedCreate", {{"TEMPKEY.KEY", std::string(30000, 'x')}}, "Enter Title: Work", {}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Create on a full disk asks as a failed save does: make room and retry, go back to the
+// directory, or give up; it never ends the program by itself nor leaves an empty scratch file.
+class CreateOnAFullDisk : public DirectoryErrors {
+ protected:
+  // The disk is full while at least `keysLeft` scripted keys are still unread.
+  void fullWhileKeysLeft(std::size_t keysLeft) {
+    tables::FileCalls calls = tables::FileCalls::system();
+    calls.write = [this, keysLeft](int fd, const void* data, std::size_t size) -> ssize_t {
+      if (console.pendingKeys() >= keysLeft) {
+        errno = ENOSPC;
+        return -1;
+      }
+      return ::write(fd, data, size);
+    };
+    engine->setFileCalls(calls);
+  }
+  static std::string padded(std::string text) { return text + std::string(80 - text.size(), ' '); }
+};
+
+TEST_F(CreateOnAFullDisk, SaysWhyAndOffersTheChoicesOfAFailedSave) {
+  fullWhileKeysLeft(0);
+  console.type("c");
+  EXPECT_EQ(run(), std::nullopt);  // waiting for the choice
+  EXPECT_EQ(rowText(screen(), 17), padded("Cannot save TEMPKEY.KEY: No space left on device (error 28)"));
+  EXPECT_TRUE(testing::runHasColour(screen(), 17, 1, 10, {platform::kBlinkingYellow, platform::kBlack}));
+  EXPECT_EQ(rowText(screen(), 18), padded("Make room, then: R-Retry  C-Cancel  G-Give up"));
+  EXPECT_TRUE(testing::runHasColour(screen(), 18, 1, 45, {platform::kYellow, platform::kBlack}));
+  EXPECT_EQ(console.bells(), 1);
+}
+
+TEST_F(CreateOnAFullDisk, CancelGoesBackToThePromptAndLeavesNoFile) {
+  fullWhileKeysLeft(0);
+  console.type("cxc");
+  EXPECT_EQ(run(), std::nullopt);
+  EXPECT_EQ(rowText(screen(), 17, 1, 33), "Enter Calendar Number or Option: ");
+  EXPECT_EQ(console.bells(), 2) << "the problem, then the key that is no choice";
+  EXPECT_FALSE(std::filesystem::exists(file("TEMPKEY.KEY")));
+  EXPECT_FALSE(std::filesystem::exists(file("TEMBROL1.DTE")));
+  EXPECT_EQ(app->directory.count, 0);
+  EXPECT_EQ(calendarTitles(folder.path()), std::vector<std::string>{});
+}
+
+TEST_F(CreateOnAFullDisk, RetryOnceThereIsRoomCreatesTheCalendar) {
+  console.type("crr");  // room is made while the second problem is shown
+  console.type("Work");
+  console.press(platform::kEnter);
+  fullWhileKeysLeft(6);
+  EXPECT_EQ(run(), std::nullopt);
+  EXPECT_EQ(console.bells(), 2);
+  EXPECT_EQ(testing::fileSize(file("TEMBROL1.DTE")), 20087u);
+  EXPECT_FALSE(std::filesystem::exists(file("TEMPKEY.KEY")));
+  EXPECT_EQ(calendarTitles(folder.path()), std::vector<std::string>{"1Work"});
+}
+
+TEST_F(CreateOnAFullDisk, GiveUpEndsThroughTheExitErrorLineAndLeavesNoFile) {
+  fullWhileKeysLeft(0);
+  console.type("cg");
+  console.press(platform::kEnter);  // read by the exit-error line
+  EXPECT_EQ(run(), std::optional<int>(shell::kStatusError));
+  EXPECT_EQ(rowText(screen(), 19, 1, 32), "Exit Error:TEMPKEY.KEY    - 2128");
+  EXPECT_FALSE(std::filesystem::exists(file("TEMPKEY.KEY")));
+  EXPECT_EQ(calendarTitles(folder.path()), std::vector<std::string>{});
+}
 
 }  // namespace
 }  // namespace tembrola::directory

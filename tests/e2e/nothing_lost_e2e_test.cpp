@@ -125,5 +125,43 @@ TEST_F(FullDiskInTerminal, LeavingAnEditedCalendarKeepsTheEdit) {
     EXPECT_EQ(entry.path().filename().string().find(".saving."), std::string::npos) << entry.path();
 }
 
+TEST_F(FullDiskInTerminal, CreateAsksToMakeRoomAndCancelLeavesNoEmptyFile) {
+  prepareCalendars({{'1', "Work"}}, {dailyEntries(3)});
+  for (const char* name : {"TEMBROLA.DIR", "TEMBROL1.DTE"})
+    std::filesystem::copy_file(folder.path() / name, disk / name);
+  fillUpTo(12 * 1024);  // room for the lock, not for a new calendar
+  session = std::make_unique<TmuxSession>(TmuxOptions{
+      {"'" + programPath() + "' -d '" + disk.string() + "'; echo \"[exit status $?]\""},
+      folder.path(),
+      {{"ASAN_OPTIONS", "detect_leaks=0:verify_asan_link_order=0"}}});
+  waitFor("1-Work");
+  keys({"c"});
+  waitFor("Cannot save TEMPKEY.KEY: No space left on device (error 28)");
+  waitFor("Make room, then: R-Retry  C-Cancel  G-Give up");
+  keys({"r"});  // still full: asked again
+  ASSERT_TRUE(TmuxSession::waitUntil([&] {
+    const std::string screen = session->capture();
+    std::size_t count = 0;
+    for (std::size_t at = screen.find("Cannot save TEMPKEY.KEY"); at != std::string::npos;
+         at = screen.find("Cannot save TEMPKEY.KEY", at + 1))
+      ++count;
+    return count == 2;
+  })) << session->capture();
+  keys({"c"});
+  waitFor("Enter Calendar Number or Option:");
+  EXPECT_FALSE(std::filesystem::exists(disk / "TEMPKEY.KEY"));
+
+  std::filesystem::remove(disk / "filler");  // room made: the next create goes through
+  keys({"c"});
+  waitFor("Enter Title:");
+  type("Home");
+  keys({"Enter"});
+  waitFor("2-Home");
+  keys({"x"});
+  waitForExit(0);
+  EXPECT_FALSE(std::filesystem::exists(disk / "TEMPKEY.KEY"));
+  EXPECT_EQ(std::filesystem::file_size(disk / "TEMBROL2.DTE"), 20087u);
+}
+
 }  // namespace
 }  // namespace tembrola::testing

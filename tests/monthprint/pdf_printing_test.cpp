@@ -4,6 +4,8 @@
 // a destination that cannot be written goes through the error handler.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -215,6 +217,31 @@ TEST_F(PdfPrintingTest, ADestinationThatCannotBeMadeGoesThroughTheErrorHandler) 
   EXPECT_EQ(reached, shell::Step::kCommandLoop);
   EXPECT_EQ(pdfScreen().windowBottom(), 25);
   EXPECT_EQ(otherFiles(folder.path()), std::vector<std::string>{});
+}
+
+// A named pipe is never replaced by a document: error 68 before any page is drawn. Row 24
+// then reads "P" and the message from column 2: the handler writes over "PRINTING" from its
+// second character on, as the printing screen and the handler place them.
+TEST_F(PdfPrintingTest, ANamedPipeIsRefusedThroughTheErrorHandlerAndStaysAPipe) {
+  openCalendarWith({{1991, 6, 3, 'T', "Dentist"}});
+  port.name = (folder.path() / "pipe.pdf").string();
+  ASSERT_EQ(::mkfifo(port.name.c_str(), 0600), 0);
+  print("06", "1991", "01");
+  EXPECT_TRUE(scriptRanOut);  // waiting for the answer
+  EXPECT_EQ(rowText(pdfScreen(), 24, 1, 60), "PPRINTER Problem  68  - Hit Enter to Continue OR 'H' to Halt");
+  EXPECT_TRUE(testing::runHasColour(pdfScreen(), 24, 1, 60, {platform::kBlinkingYellow, platform::kBlack}));
+  EXPECT_TRUE(fs::is_fifo(port.name));
+  EXPECT_EQ(otherFiles(folder.path()), std::vector<std::string>{"pipe.pdf"});
+}
+
+// A link to a document not yet there: the document is made where the link points.
+TEST_F(PdfPrintingTest, ALinkToADocumentNotYetThereIsWrittenThrough) {
+  if (!testing::popplerToolsPresent()) GTEST_SKIP() << "pdftotext or pdfinfo missing (poppler-utils)";
+  openCalendarWith({{1991, 6, 3, 'T', "Dentist"}});
+  fs::create_symlink("real.pdf", pdf);
+  print("06", "1991", "01");
+  EXPECT_TRUE(fs::is_symlink(pdf));
+  EXPECT_EQ(testing::pdfInfoField(folder.path() / "real.pdf", "Pages"), "1");
 }
 
 TEST_F(PdfPrintingTest, ADocumentThatCannotReplaceTheOldNameLeavesNoTemporaryFile) {

@@ -2,10 +2,15 @@
 // failed replacement leaves the old file as it was and no temporary file behind.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <string>
+#include <vector>
 
 #include "platform/replaced_file.h"
 #include "support/temp_folder.h"
@@ -79,6 +84,119 @@ TEST_F(ReplacedFileTest, ASymbolicLinkIsFollowedAndKept) {
   ASSERT_EQ(file.commit("new"), 0);
   EXPECT_TRUE(fs::is_symlink(target));
   EXPECT_EQ(testing::fileBytes(real), "new");
+}
+
+TEST_F(ReplacedFileTest, ALinkToAFileNotYetThereCreatesItsTargetAndStays) {
+  const fs::path real = folder.path() / "real.pdf";
+  fs::create_symlink("real.pdf", target);  // relative, and dangling
+  ReplacedFile file(target);
+  ASSERT_EQ(file.commit("new"), 0);
+  EXPECT_TRUE(fs::is_symlink(target));
+  EXPECT_EQ(fs::read_symlink(target), "real.pdf");
+  EXPECT_EQ(testing::fileBytes(real), "new");
+  EXPECT_EQ(filesIn(folder.path()), 2u);
+}
+
+TEST_F(ReplacedFileTest, AChainOfLinksIsFollowedToItsEnd) {
+  fs::create_directory(folder.path() / "elsewhere");
+  const fs::path real = folder.path() / "elsewhere" / "real.pdf";
+  fs::create_symlink(folder.path() / "middle.pdf", target);
+  fs::create_symlink("elsewhere/real.pdf", folder.path() / "middle.pdf");
+  ReplacedFile file(target);
+  EXPECT_EQ(file.target(), real);
+  ASSERT_EQ(file.commit("new"), 0);
+  EXPECT_TRUE(fs::is_symlink(target));
+  EXPECT_TRUE(fs::is_symlink(folder.path() / "middle.pdf"));
+  EXPECT_EQ(testing::fileBytes(real), "new");
+}
+
+TEST_F(ReplacedFileTest, ALoopOfLinksIsRefusedAndLeftAlone) {
+  fs::create_symlink("other.pdf", target);
+  fs::create_symlink("calendar.pdf", folder.path() / "other.pdf");
+  ReplacedFile file(target);
+  EXPECT_EQ(file.commit("new"), ELOOP);
+  EXPECT_TRUE(fs::is_symlink(target));
+  EXPECT_EQ(filesIn(folder.path()), 2u);
+}
+
+// A named pipe is never renamed over: refused, or written as a stream to its reader.
+TEST_F(ReplacedFileTest, ANamedPipeIsRefusedUnlessStreamsAreAsked) {
+  ASSERT_EQ(::mkfifo(target.c_str(), 0600), 0);
+  {
+    ReplacedFile refused(target);
+    EXPECT_EQ(refused.create(), ReplacedFile::kNotAFile);
+    EXPECT_EQ(refused.commit("new"), ReplacedFile::kNotAFile);
+  }
+  EXPECT_TRUE(fs::is_fifo(target));
+  EXPECT_EQ(filesIn(folder.path()), 1u);
+
+  auto read = std::async(std::launch::async, [this] { return testing::fileBytes(target); });
+  ReplacedFile streamed(target, ReplacedFile::Special::kStreamed);
+  ASSERT_EQ(streamed.commit("streamed content"), 0);
+  EXPECT_EQ(read.get(), "streamed content");
+  EXPECT_TRUE(fs::is_fifo(target));
+  EXPECT_EQ(filesIn(folder.path()), 1u);
+}
+
+TEST_F(ReplacedFileTest, ALinkToANamedPipeIsStreamedToThePipe) {
+  const fs::path pipe = folder.path() / "pipe";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  fs::create_symlink(pipe, target);
+  auto read = std::async(std::launch::async, [&pipe] { return testing::fileBytes(pipe); });
+  ReplacedFile streamed(target, ReplacedFile::Special::kStreamed);
+  ASSERT_EQ(streamed.commit("through the link"), 0);
+  EXPECT_EQ(read.get(), "through the link");
+  EXPECT_TRUE(fs::is_symlink(target));
+  EXPECT_TRUE(fs::is_fifo(pipe));
+}
+
+// What killed runs left beside the destination goes at the next replacement; nothing else.
+TEST_F(ReplacedFileTest, LeftoversOfTheSameDestinationAreRemovedAndNothingElse) {
+  writeOld("old");
+  const std::vector<std::string> leftovers{".calendar.pdf.writing.a1B2c3", ".calendar.pdf.writing.XXXXXX"};
+  const std::vector<std::string> others{
+      ".calendar.pdf.writing.a1B2c",     // one character short
+      ".calendar.pdf.writing.a1B2c3d",   // one too many
+      ".calendar.pdf.writing.a1B-c3",    // not a name mkostemp makes
+      ".other.pdf.writing.a1B2c3",       // another destination's
+      "calendar.pdf.writing.a1B2c3",     // not hidden
+      ".calendar.pdf.saving.a1B2c3",     // a table file's
+      ".Calendar.pdf.writing.a1B2c3",    // another name
+  };
+  for (const auto& name : leftovers) std::ofstream(folder.path() / name) << "torn";
+  for (const auto& name : others) std::ofstream(folder.path() / name) << "kept";
+  const fs::path aFolder = folder.path() / ".calendar.pdf.writing.dir123";
+  fs::create_directory(aFolder);
+  const fs::path aLink = folder.path() / ".calendar.pdf.writing.lnk123";
+  fs::create_symlink(target, aLink);
+  const fs::path aPipe = folder.path() / ".calendar.pdf.writing.fif123";
+  ASSERT_EQ(::mkfifo(aPipe.c_str(), 0600), 0);
+
+  {
+    ReplacedFile file(target);
+    ASSERT_EQ(file.commit("new"), 0);
+  }
+  EXPECT_EQ(testing::fileBytes(target), "new");
+  for (const auto& name : leftovers) EXPECT_FALSE(fs::exists(folder.path() / name)) << name;
+  for (const auto& name : others) EXPECT_EQ(testing::fileBytes(folder.path() / name), "kept") << name;
+  EXPECT_TRUE(fs::is_directory(aFolder));
+  EXPECT_TRUE(fs::is_symlink(aLink));
+  EXPECT_TRUE(fs::is_fifo(aPipe));
+}
+
+TEST_F(ReplacedFileTest, TheTemporaryFileOfALiveReplacementIsNotALeftover) {
+  writeOld("old");
+  ReplacedFile first(target);
+  ASSERT_EQ(first.create(), 0);
+  {
+    ReplacedFile second(target);
+    ASSERT_EQ(second.create(), 0);
+    EXPECT_EQ(filesIn(folder.path()), 3u);
+    EXPECT_EQ(removeLeftoverReplacements(target), 0);
+  }
+  ASSERT_EQ(first.commit("first"), 0);
+  EXPECT_EQ(testing::fileBytes(target), "first");
+  EXPECT_EQ(filesIn(folder.path()), 1u);
 }
 
 }  // namespace
