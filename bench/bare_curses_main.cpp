@@ -3,7 +3,7 @@
 // then refresh; curses defaults otherwise), so the bytes our terminal backend sends can be
 // set beside what curses alone makes of the very same screens.
 //
-//   tembrola_bare_curses --prepare FOLDER   a directory and a calendar of 500 entries
+//   tembrola_bare_curses --prepare FOLDER [N]  a directory and a calendar of N entries (500)
 //   tembrola_bare_curses                    the program in the current folder, bare curses
 //
 // This comparison program talks to curses itself on purpose: it must not share the
@@ -17,6 +17,7 @@
 #include <clocale>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <filesystem>
@@ -53,8 +54,8 @@ constexpr int kDaysBetweenEntries = 2;
 constexpr const char* kCalendarFile = "TEMBROL1.DTE";
 constexpr const char* kCalendarTitle = "Bytes bench";
 
-// The directory with one calendar, and that calendar holding 500 entries.
-int prepare(const std::filesystem::path& folder) {
+// The directory with one calendar of 500 slots, holding `entries` entries.
+int prepare(const std::filesystem::path& folder, int entries) {
   std::filesystem::create_directories(folder);
   std::string problem;
   if (!tembrola::directory::ensureDirectoryFile(folder, problem)) {
@@ -77,7 +78,7 @@ int prepare(const std::filesystem::path& folder) {
   if (engine.save(shell::kDirectoryTable, directory) != 0) return 1;
   if (engine.load(shell::kCalendarTable, calendar) != 0) return 1;
   int year = kFirstYear, month = 1, day = 1;
-  for (int n = 1; n <= kEntries; ++n) {
+  for (int n = 1; n <= entries; ++n) {
     shell::EntryRecord entry;
     entry.setKey(shell::makeDateKey(year - shell::kKeyBaseYear, month, day));
     entry.setWeekday(static_cast<std::uint8_t>(shell::gregorianWeekday(year, month, day)));
@@ -191,9 +192,17 @@ int runBare() {
 
 int main(int argc, char** argv) {
   try {
-    if (argc == 3 && std::strcmp(argv[1], "--prepare") == 0) return prepare(argv[2]);
+    if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "--prepare") == 0) {
+      char* end = nullptr;
+      const long entries = argc == 4 ? std::strtol(argv[3], &end, 10) : kEntries;
+      if ((argc == 4 && (end == argv[3] || *end != '\0')) || entries < 0 || entries > kEntries) {
+        std::fputs("tembrola_bare_curses: a calendar holds 0 to 500 entries\n", stderr);
+        return 2;
+      }
+      return prepare(argv[2], static_cast<int>(entries));
+    }
     if (argc != 1) {
-      std::fputs("usage: tembrola_bare_curses [--prepare FOLDER]\n", stderr);
+      std::fputs("usage: tembrola_bare_curses [--prepare FOLDER [ENTRIES]]\n", stderr);
       return 2;
     }
     return runBare();

@@ -7,7 +7,7 @@
 
 #include "cli/commands.h"
 #include "cli/data_folder.h"
-#include "exchange/ical_export.h"
+#include "exchange/ical_module.h"
 #include "platform/replaced_file.h"
 
 namespace tembrola::cli {
@@ -32,7 +32,13 @@ int runExport(CommandContext& context, const Arguments& arguments) {
   }
   exchange::CalendarToExport wanted{calendar->digit, calendar->title, folder->entries(count)};
   folder->release();
-  const std::string text = exchange::writeICalendar(wanted, context.now);
+  std::string problem;
+  const exchange::IcalModule* ical = exchange::icalModule(problem);
+  if (ical == nullptr) {
+    context.err << "tembrola: " << problem << "\n";
+    return kStatusFailed;
+  }
+  const std::string text = ical->writeICalendar(wanted, context.now);
 
   if (file == "-") {
     context.out << text;

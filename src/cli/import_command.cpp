@@ -12,7 +12,7 @@
 #include "cli/commands.h"
 #include "cli/data_folder.h"
 #include "exchange/calendar_import.h"
-#include "exchange/ical_import.h"
+#include "exchange/ical_module.h"
 #include "exchange/import_window.h"
 #include "exchange/visible_text.h"
 
@@ -132,6 +132,11 @@ int runImport(CommandContext& context, const Arguments& arguments) {
     context.err << "tembrola: " << problem << "\n";
     return kStatusFailed;
   }
+  const exchange::IcalModule* ical = exchange::icalModule(problem);
+  if (ical == nullptr) {
+    context.err << "tembrola: " << problem << "\n";
+    return kStatusFailed;
+  }
 
   int result = 0;
   const int count = folder->load(*calendar, result);
@@ -143,7 +148,7 @@ int runImport(CommandContext& context, const Arguments& arguments) {
       parsed->from ? exchange::importWindowFrom(*parsed->from, context.today) : exchange::defaultImportWindow(context.today);
   const exchange::ReadOptions options{
       window, static_cast<std::size_t>(exchange::calendarRoom(folder->tables(), tables::kCalendarTable))};
-  auto reading = exchange::readICalendar(*text, options);
+  auto reading = ical->readICalendar(*text, options);
   if (const auto* error = std::get_if<exchange::ReadError>(&reading)) {
     folder->release();
     context.err << "tembrola: " << name << ": " << error->message << "; nothing imported\n";

@@ -3,7 +3,7 @@
 #include <cctype>
 #include <string>
 
-#include "monthprint/pdf_pages.h"
+#include "monthprint/pdf_module.h"
 #include "monthprint/printer_pages.h"
 
 namespace tembrola::monthprint {
@@ -19,7 +19,7 @@ bool isPdfDestination(std::string_view name) {
 
 std::unique_ptr<PageSink> pageSinkFor(platform::PrinterOutput& printer) {
   const std::string name = printer.destinationName();
-  if (isPdfDestination(name)) return std::make_unique<PdfPages>(name, paperFromEnvironment());
+  if (isPdfDestination(name)) return pdfPages(name, paperFromEnvironment());
   return std::make_unique<PrinterPages>(printer);
 }
 

@@ -93,8 +93,3 @@ bool PdfFont::covers(char32_t codePoint) const {
 }
 
 }  // namespace tembrola::monthprint
-
-// Builds with LeakSanitizer: fontconfig keeps a few bytes of its configuration, read once
-// per process, that it never gives back; that is not a leak of this program.
-extern "C" const char* __lsan_default_suppressions();
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "monthprint/page_destination.h"
-#include "monthprint/pdf_pages.h"
+#include "monthprint/pdf_module.h"
 #include "monthprint/printer_pages.h"
 #include "platform/device_error.h"
 #include "platform/printer.h"
@@ -62,8 +62,8 @@ std::vector<PrintedDay> printUnattended(tables::TableEngine& tables, const Unatt
 std::vector<PrintedDay> printUnattendedTo(tables::TableEngine& tables, const UnattendedPrint& job,
                                           const std::string& destination, const Paper& paper) {
   if (isPdfDestination(destination)) {
-    PdfPages pages(destination, paper);
-    return printUnattended(tables, job, pages);
+    const std::unique_ptr<PageSink> pages = pdfPages(destination, paper);
+    return printUnattended(tables, job, *pages);
   }
   platform::DestinationPrinter port(destination);
   platform::PrinterOutput output(port);
