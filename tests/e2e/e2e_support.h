@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -32,6 +35,24 @@ inline std::string programPath() {
 
 inline constexpr const char* kFakeClockLibrary = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
 
+// The preloaded clock library keeps a shared memory file and a semaphore named after its
+// process; a process killed at the end of a test leaves them, and a later one given the
+// same number cannot start ("sem_open: File exists"). Those of ended processes go.
+inline void removeStaleFakeClockFiles() {
+  static const std::vector<std::string> prefixes{"faketime_shm_", "sem.faketime_sem_"};
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/shm", error)) {
+    const std::string name = entry.path().filename().string();
+    for (const std::string& prefix : prefixes) {
+      if (name.compare(0, prefix.size(), prefix) != 0) continue;
+      const std::string number = name.substr(prefix.size());
+      if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) continue;
+      const long pid = std::strtol(number.c_str(), nullptr, 10);
+      if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) std::filesystem::remove(entry.path(), error);
+    }
+  }
+}
+
 class ProgramInTerminal : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -45,6 +66,7 @@ class ProgramInTerminal : public ::testing::Test {
   void start(const std::string& fakeDate = "", std::map<std::string, std::string> environment = {}) {
     if (!fakeDate.empty()) {
       if (!std::filesystem::exists(kFakeClockLibrary)) GTEST_SKIP() << "libfaketime is not installed";
+      removeStaleFakeClockFiles();
       environment["LD_PRELOAD"] = kFakeClockLibrary;
       environment["FAKETIME"] = "@" + fakeDate + " 10:00:00";
       environment["DONT_FAKE_MONOTONIC"] = "1";

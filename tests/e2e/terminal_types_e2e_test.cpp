@@ -139,6 +139,7 @@ class TerminalTypes : public ::testing::TestWithParam<std::string> {
   }
 
   static std::map<std::string, std::string> fixedDate() {
+    removeStaleFakeClockFiles();
     return {{"LD_PRELOAD", kFakeClockLibrary},
             {"FAKETIME", std::string("@") + kToday + " 10:00:00"},
             {"DONT_FAKE_MONOTONIC", "1"},
