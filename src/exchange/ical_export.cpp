@@ -12,7 +12,7 @@
 
 #include "exchange/entry_time.h"
 #include "exchange/event_text.h"
-#include "exchange/local_zone.h"
+#include "exchange/export_zone.h"
 #include "shell/dates.h"
 
 namespace tembrola::exchange {
@@ -58,55 +58,6 @@ icalproperty* xProperty(const char* name, const std::string& value) {
   icalproperty_set_x_name(property, name);
   return property;
 }
-
-// The zone timed events are written in: the local zone by its name, with its VTIMEZONE;
-// without a name for it, times are written in UTC.
-class ExportZone {
- public:
-  ExportZone() {
-    name_ = localZoneName();
-    if (name_) zone_ = icaltimezone_get_builtin_timezone(name_->c_str());
-    // UTC itself has no VTIMEZONE: its times are written as UTC.
-    if (zone_ == nullptr || icaltimezone_get_component(zone_) == nullptr) name_.reset();
-  }
-
-  // The property's value at that local wall-clock time, with TZID or in UTC.
-  icalproperty* timed(icalproperty* property, icaltimetype wallClock) {
-    wallClock.zone = nullptr;
-    if (name_) {
-      icalproperty_set_value(property, icalvalue_new_datetime(wallClock));
-      icalproperty_add_parameter(property, icalparameter_new_tzid(name_->c_str()));
-      used_ = true;
-      return property;
-    }
-    std::tm local{};
-    local.tm_year = wallClock.year - kTmBaseYear;
-    local.tm_mon = wallClock.month - 1;
-    local.tm_mday = wallClock.day;
-    local.tm_hour = wallClock.hour;
-    local.tm_min = wallClock.minute;
-    local.tm_isdst = -1;
-    const std::time_t instant = std::mktime(&local);
-    icalproperty_set_value(property, icalvalue_new_datetime(
-                                         icaltime_from_timet_with_zone(instant, 0, icaltimezone_get_utc_timezone())));
-    return property;
-  }
-
-  // The zone's VTIMEZONE under the plain name, once a timed event uses it.
-  void addTo(icalcomponent* calendar) const {
-    if (!used_) return;
-    icalcomponent* vtimezone = icalcomponent_new_clone(icaltimezone_get_component(zone_));
-    if (icalproperty* tzid = icalcomponent_get_first_property(vtimezone, ICAL_TZID_PROPERTY))
-      icalproperty_set_tzid(tzid, name_->c_str());
-    icalcomponent_add_component(calendar, vtimezone);
-  }
-
- private:
-  static constexpr int kTmBaseYear = 1900;
-  std::optional<std::string> name_;
-  icaltimezone* zone_ = nullptr;
-  bool used_ = false;
-};
 
 // The event of a timed entry lasts an hour, or to midnight when that comes first: a
 // calendar shows an event that runs past midnight on the next day too.
@@ -157,13 +108,25 @@ icalcomponent* eventOf(const shell::EntryRecord& entry, const std::string& uid, 
   }
   return event;
 }
-}  // namespace
 
-std::string writeICalendar(const CalendarToExport& calendar, std::time_t stamp) {
+Component newCalendar() {
   Component root(icalcomponent_new_vcalendar());
   icalcomponent_add_property(root.get(), icalproperty_new_prodid(kProductId));
   icalcomponent_add_property(root.get(), icalproperty_new_version("2.0"));
   icalcomponent_add_property(root.get(), icalproperty_new_calscale("GREGORIAN"));
+  return root;
+}
+
+std::string textOf(icalcomponent* root) {
+  char* text = icalcomponent_as_ical_string_r(root);
+  std::string out(text ? text : "");
+  icalmemory_free_buffer(text);
+  return out;
+}
+}  // namespace
+
+std::string writeICalendar(const CalendarToExport& calendar, std::time_t stamp) {
+  Component root = newCalendar();
   icalcomponent_add_property(root.get(), xProperty("X-WR-CALNAME", entryTextToUtf8(calendar.title)));
 
   std::map<std::string, int> seen;
@@ -176,10 +139,16 @@ std::string writeICalendar(const CalendarToExport& calendar, std::time_t stamp) 
   }
   zone.addTo(root.get());  // zones come before the events that use them
   for (icalcomponent* event : events) icalcomponent_add_component(root.get(), event);
-  char* text = icalcomponent_as_ical_string_r(root.get());
-  std::string out(text ? text : "");
-  icalmemory_free_buffer(text);
-  return out;
+  return textOf(root.get());
+}
+
+std::string writeEventObject(const shell::EntryRecord& entry, const std::string& uid, std::time_t stamp) {
+  Component root = newCalendar();
+  ExportZone zone;
+  icalcomponent* event = eventOf(entry, uid, stamp, zone);
+  zone.addTo(root.get());
+  icalcomponent_add_component(root.get(), event);
+  return textOf(root.get());
 }
 
 }  // namespace tembrola::exchange

@@ -30,4 +30,8 @@ struct CalendarToExport {
 // with the same three. `stamp` is the DTSTAMP of every event.
 std::string writeICalendar(const CalendarToExport& calendar, std::time_t stamp);
 
+// One entry as a calendar object of its own, as a CalDAV server keeps it: a VCALENDAR with
+// one VEVENT (the UID given) and the VTIMEZONE it uses.
+std::string writeEventObject(const shell::EntryRecord& entry, const std::string& uid, std::time_t stamp);
+
 }  // namespace tembrola::exchange

@@ -223,6 +223,10 @@ class EventReader {
       readPermanent(event, start, span, status, summaryText);
     else if (recurs(event) && !isOverride)
       readSeries(calendar, event, start, span, status, summaryText);
+    else if (isOverride)
+      countUnplaced(placeOccurrence(icalproperty_get_recurrenceid(
+                                        icalcomponent_get_first_property(event, ICAL_RECURRENCEID_PROPERTY)),
+                                    start, span, status, summaryText));
     else
       countUnplaced(place(start, span, status, summaryText));
   }
@@ -286,10 +290,23 @@ class EventReader {
       if (isBefore(day, options_.window.first)) continue;
       if (day.year > shell::kLastKeyYear) break;
       const int minute = offset == 0 ? first.minuteOfDay : -1;
-      if (!kept_.offer(entryOf(day, minute, status, text))) return any ? Placed::InWindow : Placed::Full;
+      ImportedEntry entry = entryOf(day, minute, status, text);
+      entry.occurrence = occurrence_;
+      if (!kept_.offer(std::move(entry))) return any ? Placed::InWindow : Placed::Full;
       any = true;
     }
     return any ? Placed::InWindow : Placed::Before;
+  }
+
+  // Places one occurrence of a series, its entries marked with the occurrence's identifier.
+  Placed placeOccurrence(const icaltimetype& id, const icaltimetype& begin, const Span& span, char status,
+                         const std::string& summary) {
+    char* written = icaltime_as_ical_string_r(id);
+    occurrence_ = written != nullptr ? written : "";
+    icalmemory_free_buffer(written);
+    const Placed placed = place(begin, span, status, summary);
+    occurrence_.clear();
+    return placed;
   }
 
   // The entry text of a SUMMARY, made once for all occurrences of a series.
@@ -467,6 +484,7 @@ class EventReader {
   }
 
   void consider(Series& series, icaltimetype time) {
+    const icaltimetype id = time;
     const std::string* summary = series.summary;
     if (const FollowingChange* change = followingChangeOf(series, time)) {
       summary = &change->summary;
@@ -476,7 +494,7 @@ class EventReader {
       }
       if (change->shiftSeconds != 0) time = wallClockAdd(time, change->shiftSeconds);
     }
-    const Placed placed = place(time, series.span, series.status, *summary);
+    const Placed placed = placeOccurrence(id, time, series.span, series.status, *summary);
     if (placed == Placed::InWindow) series.inWindow = true;
     if (placed == Placed::Full) series.full = true;
   }
@@ -584,6 +602,7 @@ class EventReader {
   LocalDays localDays_;
   std::map<std::string, std::vector<InstanceValue>> overrides_;
   std::map<icalcomponent*, icalcomponent*> overrideCalendar_;
+  std::string occurrence_;  // of the occurrence being placed, else empty
   std::optional<std::string> lastSummary_;
   std::string lastText_;
   long steps_ = 0;

@@ -13,6 +13,10 @@ struct ImportedEntry {
   char status;
   std::string text;
   int minuteOfDay;  // -1 for an all-day event and a later day of a longer one; orders a day's entries
+  // For an occurrence of a repeating event: its recurrence identifier as written in the
+  // series' own zone ("20261214" or "20261214T090000", "...Z" in UTC), what an EXDATE names.
+  // Empty for a single event and for a permanent entry, which stands for its whole series.
+  std::string occurrence = {};
 };
 
 }  // namespace tembrola::exchange

@@ -11,6 +11,7 @@
 #include "exchange/ical_import.h"
 #include "support/calendar_builder.h"
 #include "support/ical_lines.h"
+#include "support/local_zone.h"
 
 namespace tembrola::exchange {
 namespace {
@@ -107,28 +108,6 @@ TEST(IcalExport, UidsStayTheSameFromOneExportToTheNext) {
   EXPECT_NE(uidsOf(calendar, kStamp)[1], first[1]);
 }
 
-// The local zone for one test, and back.
-class LocalZone {
- public:
-  explicit LocalZone(const char* tz) {
-    if (const char* old = std::getenv("TZ")) saved_ = old;
-    ::setenv("TZ", tz, 1);
-    ::tzset();
-  }
-  ~LocalZone() {
-    if (saved_)
-      ::setenv("TZ", saved_->c_str(), 1);
-    else
-      ::unsetenv("TZ");
-    ::tzset();
-  }
-  LocalZone(const LocalZone&) = delete;
-  LocalZone& operator=(const LocalZone&) = delete;
-
- private:
-  std::optional<std::string> saved_;
-};
-
 CalendarToExport timedSample() {
   return {'1', shell::App::padded("Work", shell::kTitleWidth),
           testing::makeEntries({{2026, 3, 10, 'T', "09:30 Team call"},
@@ -140,7 +119,7 @@ CalendarToExport timedSample() {
 
 TEST(IcalExport, TimedEntriesAreTimedEventsInTheLocalZoneWithItsTimezone) {
   if (!std::filesystem::exists("/usr/share/zoneinfo/Europe/Berlin")) GTEST_SKIP() << "no time zone data";
-  const LocalZone berlin("Europe/Berlin");
+  const testing::LocalZone berlin("Europe/Berlin");
   const testing::IcalComponent calendar = testing::readComponents(writeICalendar(timedSample(), kStamp));
   ASSERT_EQ(calendar.children.size(), 6u);
   EXPECT_EQ(calendar.children[0].kind, "VTIMEZONE");
@@ -180,7 +159,7 @@ TEST(IcalExport, TimedEntriesAreTimedEventsInTheLocalZoneWithItsTimezone) {
 TEST(IcalExport, TimedEntriesComeBackExactlyWhenTheExportIsImported) {
   for (const char* tz : {"Europe/Berlin", "America/New_York", "UTC", "CET-1CEST,M3.5.0,M10.5.0/3"}) {
     SCOPED_TRACE(tz);
-    const LocalZone zone(tz);
+    const testing::LocalZone zone(tz);
     const CalendarToExport calendar = timedSample();
     const ReadOptions everything{importWindowFrom({1980, 1, 1}, shell::makeToday("03-05-2026")), 500};
     auto read = readICalendar(writeICalendar(calendar, kStamp), everything);
