@@ -1,0 +1,271 @@
+#include "sync/sync_plan.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+namespace tembrola::sync {
+
+namespace {
+using Identity = std::tuple<int, int, int, std::string>;
+
+// The calendar's entries that no item has claimed yet, found by identity.
+class Pool {
+ public:
+  explicit Pool(const std::vector<SyncedEntry>& entries) : entries_(entries), taken_(entries.size(), false) {
+    for (std::size_t i = 0; i < entries.size(); ++i) byIdentity_.emplace(entries[i].identity(), i);
+  }
+
+  // Claims an entry the same as `entry`: the calendar's own (a P entry may stand in another
+  // year), with the occurrence `entry` names. Nothing when none is left.
+  std::optional<SyncedEntry> take(const SyncedEntry& entry) {
+    auto [first, last] = byIdentity_.equal_range(entry.identity());
+    for (auto at = first; at != last; ++at) {
+      if (taken_[at->second]) continue;
+      taken_[at->second] = true;
+      SyncedEntry here = entries_[at->second];
+      here.occurrence = entry.occurrence;
+      return here;
+    }
+    return std::nullopt;
+  }
+
+  // Claims the entry that looks like a changed `gone`: the same text on another day first,
+  // else the same day (a P entry only for a P entry) with another text.
+  std::optional<SyncedEntry> takeChangeOf(const SyncedEntry& gone) {
+    for (int pass = 0; pass < 2; ++pass) {
+      for (std::size_t i = 0; i < entries_.size(); ++i) {
+        if (taken_[i]) continue;
+        const SyncedEntry& candidate = entries_[i];
+        const bool sameText = candidate.text == gone.text;
+        const bool sameDay = (candidate.status == kPermanent) == (gone.status == kPermanent) &&
+                             candidate.month == gone.month && candidate.day == gone.day &&
+                             (gone.status == kPermanent || candidate.year == gone.year);
+        if (pass == 0 ? sameText : sameDay) {
+          taken_[i] = true;
+          return candidate;
+        }
+      }
+    }
+    return std::nullopt;
+  }
+
+  // Whether an entry left looks like a changed `gone`, without claiming it.
+  bool holdsChangeOf(const SyncedEntry& gone) {
+    const std::vector<bool> before = taken_;
+    const bool found = takeChangeOf(gone).has_value();
+    taken_ = before;
+    return found;
+  }
+
+  std::vector<SyncedEntry> left() const {
+    std::vector<SyncedEntry> out;
+    for (std::size_t i = 0; i < entries_.size(); ++i)
+      if (!taken_[i]) out.push_back(entries_[i]);
+    return out;
+  }
+
+ private:
+  const std::vector<SyncedEntry>& entries_;
+  std::vector<bool> taken_;
+  std::multimap<Identity, std::size_t> byIdentity_;
+};
+
+// Takes the entry the same as `entry` out of the list; false when it holds none.
+bool takeFrom(std::vector<SyncedEntry>& list, const SyncedEntry& entry) {
+  const auto found = std::find_if(list.begin(), list.end(), [&](const SyncedEntry& e) { return e.sameAs(entry); });
+  if (found == list.end()) return false;
+  list.erase(found);
+  return true;
+}
+
+bool contains(const std::vector<SyncedEntry>& list, const SyncedEntry& entry) {
+  return std::any_of(list.begin(), list.end(), [&](const SyncedEntry& e) { return e.sameAs(entry); });
+}
+
+class Planner {
+ public:
+  explicit Planner(const PlanInput& input) : input_(input), pool_(input.local) {
+    for (const std::string& href : input.server.removed) removed_.insert(href);
+    for (const ServerItem& item : input.server.changed) changed_[item.href] = &item;
+  }
+
+  Plan run() {
+    plan_.state = input_.state;
+    plan_.state.items.clear();
+    plan_.linkedItems = static_cast<int>(input_.state.items.size());
+    // Entries still here are claimed by their items before anything else looks.
+    std::vector<Presence> presences;
+    for (const SyncedItem& item : input_.state.items) presences.push_back(presenceOf(item));
+    std::set<std::string> known;
+    for (const SyncedItem& item : input_.state.items) known.insert(item.href);
+    for (const ServerItem& item : input_.server.changed)
+      if (!known.count(item.href)) newItem(item);
+    // What the server changed claims its entries before changes here are looked for.
+    for (std::size_t i = 0; i < input_.state.items.size(); ++i) {
+      const SyncedItem& item = input_.state.items[i];
+      const auto changed = changed_.find(item.href);
+      if (removed_.count(item.href))
+        removedThere(presences[i]);
+      else if (changed != changed_.end() && changed->second->etag != item.etag)
+        changedThere(item, presences[i], *changed->second);
+    }
+    for (std::size_t i = 0; i < input_.state.items.size(); ++i) {
+      const SyncedItem& item = input_.state.items[i];
+      const auto changed = changed_.find(item.href);
+      if (removed_.count(item.href) || (changed != changed_.end() && changed->second->etag != item.etag)) continue;
+      unchangedThere(item, presences[i], changed != changed_.end() ? changed->second : nullptr);
+    }
+    plan_.uploads = pool_.left();
+    // In a fixed order, so that a sync that changes nothing writes the state as it was.
+    std::stable_sort(plan_.state.items.begin(), plan_.state.items.end(),
+                     [](const SyncedItem& a, const SyncedItem& b) { return a.href < b.href; });
+    std::stable_sort(plan_.additions.begin(), plan_.additions.end(), [](const Addition& a, const Addition& b) {
+      return std::tie(a.entry.year, a.entry.month, a.entry.day) < std::tie(b.entry.year, b.entry.month, b.entry.day);
+    });
+    return std::move(plan_);
+  }
+
+ private:
+  struct Presence {
+    std::vector<SyncedEntry> here;     // its entries the calendar still holds
+    std::vector<SyncedEntry> missing;  // gone since, from today on
+  };
+
+  Presence presenceOf(const SyncedItem& item) {
+    Presence presence;
+    for (const SyncedEntry& entry : item.entries) {
+      if (auto here = pool_.take(entry))
+        presence.here.push_back(std::move(*here));
+      else if (!entry.isBefore(input_.today))
+        presence.missing.push_back(entry);  // the past that left is history: forgotten
+    }
+    return presence;
+  }
+
+  // The entry here that stands for `entry`: one the item had, else one no item has.
+  std::optional<SyncedEntry> claim(std::vector<SyncedEntry>& had, const SyncedEntry& entry) {
+    const auto found = std::find_if(had.begin(), had.end(), [&](const SyncedEntry& e) { return e.sameAs(entry); });
+    if (found != had.end()) {
+      SyncedEntry here = *found;
+      here.occurrence = entry.occurrence;
+      had.erase(found);
+      return here;
+    }
+    return pool_.take(entry);
+  }
+
+  bool beforeWindow(const SyncedEntry& entry) const { return entry.isBefore(input_.windowFirst); }
+
+  void newItem(const ServerItem& item) {
+    SyncedItem linked{item.href, item.etag, {}, 0, item.outside};
+    for (const SyncedEntry& entry : item.earlyEntries)
+      if (auto here = pool_.take(entry)) linked.entries.push_back(std::move(*here));
+    for (const SyncedEntry& entry : item.entries) {
+      if (auto here = pool_.take(entry))
+        linked.entries.push_back(std::move(*here));
+      else
+        plan_.additions.push_back({item.href, entry});
+    }
+    plan_.state.items.push_back(std::move(linked));
+  }
+
+  // Gone from the server: its entries leave the calendar, except those before the window.
+  // An entry changed here stays in the pool and goes back as a new event: the change wins.
+  void removedThere(const Presence& presence) {
+    bool any = false;
+    for (const SyncedEntry& entry : presence.here) {
+      if (beforeWindow(entry)) continue;
+      plan_.removalsHere.push_back(entry);
+      any = true;
+    }
+    if (any) ++plan_.deletedHere;
+  }
+
+  void changedThere(const SyncedItem& old, Presence presence, const ServerItem& now) {
+    SyncedItem linked{old.href, now.etag, {}, 0, now.outside};
+    for (const SyncedEntry& entry : now.earlyEntries)
+      if (auto here = claim(presence.here, entry)) linked.entries.push_back(std::move(*here));
+    for (const SyncedEntry& entry : now.entries) {
+      if (auto here = claim(presence.here, entry)) {
+        linked.entries.push_back(std::move(*here));  // unchanged, or the same change made on both sides
+      } else {
+        // New there, or deleted here while changed there: the change wins.
+        takeFrom(presence.missing, entry);
+        plan_.additions.push_back({old.href, entry});
+      }
+    }
+    bool removedAny = false;
+    for (const SyncedEntry& entry : presence.here) {
+      if (beforeWindow(entry)) continue;  // kept here, no longer linked
+      plan_.removalsHere.push_back(entry);
+      removedAny = true;
+    }
+    if (removedAny && linked.entries.empty() && now.entries.empty()) ++plan_.deletedHere;
+    // Changed here as well: the version here stays here and goes there as an event of its own.
+    for (const SyncedEntry& gone : presence.missing)
+      if (pool_.holdsChangeOf(gone)) ++plan_.conflicts;
+    plan_.state.items.push_back(std::move(linked));
+  }
+
+  void unchangedThere(const SyncedItem& old, const Presence& presence, const ServerItem* readAgain) {
+    SyncedItem kept{old.href, old.etag, presence.here, 0, old.outside};
+    if (readAgain != nullptr) {  // read again for want of room before: what was left out comes in
+      for (const SyncedEntry& entry : readAgain->entries)
+        if (!contains(old.entries, entry)) plan_.additions.push_back({old.href, entry});
+      kept.outside = readAgain->outside;
+    } else {
+      kept.waiting = old.waiting;
+    }
+    if (presence.missing.empty()) {
+      plan_.state.items.push_back(std::move(kept));
+      return;
+    }
+    // Kept as it was until the server confirms the change.
+    SyncedItem before = kept;
+    before.entries.insert(before.entries.end(), presence.missing.begin(), presence.missing.end());
+    plan_.state.items.push_back(std::move(before));
+
+    ItemEdit edit{old.href, old.etag, {}, std::nullopt, std::nullopt, presence.here};
+    bool series = false;
+    for (const SyncedEntry& gone : presence.missing) {
+      if (!gone.occurrence.empty()) {
+        series = true;
+        edit.leftOut.push_back(gone.occurrence);  // a changed occurrence: left out, the new entry sent on its own
+        continue;
+      }
+      if (!edit.changedTo) {
+        if (auto now = pool_.takeChangeOf(gone)) {
+          edit.changedFrom = gone;
+          edit.changedTo = now;
+          edit.entriesAfter.push_back(*now);
+        }
+      }
+    }
+    if (series || edit.changedTo) {
+      plan_.edits.push_back(std::move(edit));
+    } else if (presence.here.empty()) {
+      plan_.removals.push_back({old.href, old.etag});
+    } else {
+      // One day of an event over several days went: the event stays as it is.
+      plan_.state.items.back().entries = presence.here;
+    }
+  }
+
+  const PlanInput& input_;
+  Pool pool_;
+  Plan plan_;
+  std::set<std::string> removed_;
+  std::map<std::string, const ServerItem*> changed_;
+};
+}  // namespace
+
+Plan planSync(const PlanInput& input) { return Planner(input).run(); }
+
+bool isMassDeletion(const Plan& plan) {
+  const int linked = plan.linkedItems;
+  const auto tooMany = [linked](int deleted) { return deleted >= kMassDeletion && deleted * 2 > linked; };
+  return tooMany(static_cast<int>(plan.removals.size())) || tooMany(plan.deletedHere);
+}
+
+}  // namespace tembrola::sync

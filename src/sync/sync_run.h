@@ -1,0 +1,55 @@
+// One sync of one linked calendar: asks the server what changed since the last sync, reads
+// the items that did, plans (sync_plan.h), changes the loaded calendar table, then carries
+// out the server's steps one by one, each confirmed before the next. The caller writes the
+// calendar first and the state after it: a state is never ahead of its calendar, and what
+// a run cut short left undone is found again by the next (an entry sent but not recorded
+// is matched to its event, never sent twice).
+#pragma once
+
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "caldav/dav_session.h"
+#include "shell/today.h"
+#include "sync/sync_module.h"
+#include "sync/sync_state.h"
+
+namespace tembrola::tables {
+class TableEngine;
+}
+
+namespace tembrola::sync {
+
+struct SyncCounts {
+  int received = 0;      // entries that came in
+  int sent = 0;          // events created or changed there
+  int deletedHere = 0;   // entries taken out here
+  int deletedThere = 0;  // events deleted there, or occurrences left out
+  int conflicts = 0;     // changed on both sides: both kept
+  int leftThere = 0;     // events outside the window or without room here
+};
+
+struct SyncRequest {
+  const SyncModule& module;
+  caldav::SessionSettings settings;
+  bool force = false;    // do a mass deletion
+  shell::Today today;
+  std::time_t now;
+};
+
+struct SyncResult {
+  SyncCounts counts;
+  SyncState state;                    // to be written once the calendar is
+  bool changedNothing = false;        // refused or failed before any change: write nothing
+  std::vector<std::string> problems;  // why the sync did not do all it should
+  std::vector<std::string> notes;     // what else there is to say (events that cannot be read)
+  int requests = 0;
+};
+
+// REQUIRES: the calendar is loaded as `table` (entryCount entries, in date order, no marks)
+// and `state` is its sync state.
+SyncResult syncCalendar(const SyncRequest& request, const SyncState& state, tables::TableEngine& tables, int table,
+                        int entryCount);
+
+}  // namespace tembrola::sync

@@ -1,0 +1,67 @@
+// What a linked calendar remembers of its server between syncs: where the calendar is, the
+// server's sync token, and for each server item its ETag and the entries here that stand
+// for it. Kept beside the calendar file as TEMBROLn.SYN, a text file replaced whole; it
+// holds no password.
+//
+//   tembrola-sync 1
+//   url URL
+//   user NAME
+//   token TOKEN
+//   synced 0|1
+//   item HREF ETAG WAITING OUTSIDE   one per server item, followed by its entries:
+//   entry YYYY MM DD S OCCURRENCE TEXT
+//   end
+//
+// Every value is one word: bytes up to blank, "%", "~" and from DEL on are written %XX,
+// and an empty value is "~".
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sync/synced_entry.h"
+
+namespace tembrola::sync {
+
+struct SyncedItem {
+  std::string href;
+  std::string etag;
+  std::vector<SyncedEntry> entries;  // the entries here that stand for the item
+  int waiting = 0;                   // its entries that found no room here yet
+  int outside = 0;                   // its events outside the window, left on the server
+
+  friend bool operator==(const SyncedItem&, const SyncedItem&) = default;
+};
+
+struct SyncLink {
+  std::string url;
+  std::string user;  // empty: none, or the one written in the URL
+
+  friend bool operator==(const SyncLink&, const SyncLink&) = default;
+};
+
+struct SyncState {
+  SyncLink link;
+  std::string token;    // the collection's sync token at the last sync; empty: none
+  bool synced = false;  // a sync has joined the two sides
+  std::vector<SyncedItem> items;
+
+  friend bool operator==(const SyncState&, const SyncState&) = default;
+};
+
+std::string writeSyncState(const SyncState& state);
+// The state, or nothing with the reason when the text is not one.
+std::optional<SyncState> readSyncState(std::string_view text, std::string& problem);
+
+// "TEMBROLn.SYN" in the folder.
+std::filesystem::path syncStatePath(const std::filesystem::path& folder, char digit);
+// The calendar's state; nothing with an empty `problem` when the calendar is not linked,
+// nothing with the reason when the file cannot be read.
+std::optional<SyncState> loadSyncState(const std::filesystem::path& file, std::string& problem);
+// Replaces the file whole; 0 or an errno value.
+int saveSyncState(const std::filesystem::path& file, const SyncState& state);
+
+}  // namespace tembrola::sync

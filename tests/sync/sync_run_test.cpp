@@ -1,0 +1,277 @@
+// One sync run against a collection kept in memory, whose requests can be made to fail at
+// any point: a run cut short leaves the state as far as the server confirmed, and the next
+// run neither sends twice nor takes anything for deleted; a run whose state was never
+// written (killed) is put right by the next one; a sync without changes asks once.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "exchange/ical_export.h"
+#include "exchange/ical_import.h"
+#include "support/calendar_builder.h"
+#include "support/local_zone.h"
+#include "support/temp_folder.h"
+#include "sync/sync_run.h"
+#include "tables/table_engine.h"
+
+namespace tembrola::sync {
+namespace {
+
+using caldav::Answer;
+using caldav::Failure;
+using caldav::FailureKind;
+
+// A calendar collection in memory, with a change log behind its sync tokens.
+struct MemoryCollection {
+  struct Item {
+    std::string etag;
+    std::string ics;
+  };
+  std::map<std::string, Item> items;
+  std::vector<std::pair<int, std::string>> log;  // (version, href) of each change
+  int version = 0;
+  int etags = 0;
+  std::vector<std::string> requests;  // "REPORT", "MULTIGET", "PUT", "DELETE"
+  int failAt = -1;                    // the number of the request that fails
+  FailureKind failure = FailureKind::kServerError;
+
+  void change(const std::string& href) { log.emplace_back(++version, href); }
+  std::string put(const std::string& href, const std::string& ics) {
+    items[href] = {"\"" + std::to_string(++etags) + "\"", ics};
+    change(href);
+    return items[href].etag;
+  }
+  std::optional<Failure> ask(const char* what) {
+    requests.push_back(what);
+    if (static_cast<int>(requests.size()) - 1 == failAt) return Failure{failure, 500, "the server failed"};
+    return std::nullopt;
+  }
+  int count(const std::string& what) const { return static_cast<int>(std::count(requests.begin(), requests.end(), what)); }
+};
+
+MemoryCollection* collection = nullptr;
+
+class MemorySession : public caldav::DavSession {
+ public:
+  Answer<caldav::CollectionInfo> describe() override { return caldav::CollectionInfo{true, true, "Memory", token()}; }
+  Answer<std::vector<caldav::ItemVersion>> list() override {
+    if (auto failure = collection->ask("PROPFIND")) return *failure;
+    std::vector<caldav::ItemVersion> all;
+    for (const auto& [href, item] : collection->items) all.push_back({href, item.etag});
+    return all;
+  }
+  Answer<caldav::Changes> changesSince(const std::string& since) override {
+    if (auto failure = collection->ask("REPORT")) return *failure;
+    const int from = since.empty() ? 0 : std::stoi(since);
+    caldav::Changes changes{{}, {}, token()};
+    std::set<std::string> seen;
+    for (const auto& [version, href] : collection->log) {
+      if (version <= from || !seen.insert(href).second) continue;
+      if (const auto at = collection->items.find(href); at != collection->items.end())
+        changes.changed.push_back({href, at->second.etag});
+      else if (from > 0)
+        changes.removed.push_back(href);
+    }
+    return changes;
+  }
+  Answer<std::vector<caldav::ItemData>> fetch(const std::vector<std::string>& hrefs) override {
+    if (auto failure = collection->ask("MULTIGET")) return *failure;
+    std::vector<caldav::ItemData> data;
+    for (const std::string& href : hrefs)
+      if (const auto at = collection->items.find(href); at != collection->items.end())
+        data.push_back({href, at->second.etag, at->second.ics});
+    return data;
+  }
+  Answer<caldav::ItemVersion> create(const std::string& name, const std::string& ics) override {
+    if (auto failure = collection->ask("PUT")) return *failure;
+    const std::string href = "/cal/" + name;
+    if (collection->items.count(href)) return Failure{FailureKind::kPrecondition, 412, "exists"};
+    return caldav::ItemVersion{href, collection->put(href, ics)};
+  }
+  Answer<std::string> replace(const std::string& href, const std::string& etag, const std::string& ics) override {
+    if (auto failure = collection->ask("PUT")) return *failure;
+    const auto at = collection->items.find(href);
+    if (at == collection->items.end() || at->second.etag != etag)
+      return Failure{FailureKind::kPrecondition, 412, "the event changed on the server"};
+    return collection->put(href, ics);
+  }
+  std::optional<Failure> remove(const std::string& href, const std::string& etag) override {
+    if (auto failure = collection->ask("DELETE")) return failure;
+    const auto at = collection->items.find(href);
+    if (at != collection->items.end() && at->second.etag != etag)
+      return Failure{FailureKind::kPrecondition, 412, "the event changed on the server"};
+    collection->items.erase(href);
+    collection->change(href);
+    return std::nullopt;
+  }
+  int requestsSent() const override { return static_cast<int>(collection->requests.size()); }
+
+ private:
+  static std::string token() { return std::to_string(collection->version); }
+};
+
+Answer<std::unique_ptr<caldav::DavSession>> openMemorySession(const caldav::SessionSettings&) {
+  return std::unique_ptr<caldav::DavSession>(std::make_unique<MemorySession>());
+}
+
+constexpr SyncModule kModule{{kSyncModuleInterface, sizeof(SyncModule)},
+                             &openMemorySession,
+                             &exchange::readICalendar,
+                             &exchange::writeEventObject,
+                             &exchange::reviseEventObject};
+
+std::string eventObject(const std::string& uid, const std::string& date, const std::string& summary) {
+  return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Test//EN\r\nBEGIN:VEVENT\r\nUID:" + uid +
+         "\r\nDTSTAMP:20261201T000000Z\r\nDTSTART;VALUE=DATE:" + date + "\r\nSUMMARY:" + summary +
+         "\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+}
+
+class SyncRun : public ::testing::Test {
+ protected:
+  void SetUp() override { collection = &server; }
+  void TearDown() override { collection = nullptr; }
+
+  void calendarWith(const std::vector<testing::PlannedEntry>& entries) {
+    testing::writeCalendarFile(folder.path(), "TEMBROL1.DTE", entries);
+  }
+
+  // One sync of TEMBROL1.DTE from `state`; the calendar is written when `write` says so, as
+  // a command does, else left as it was (a run killed before it wrote anything).
+  SyncResult sync(const SyncState& state, bool write = true) {
+    tables::TableEngine engine(folder.path());
+    const std::string name = testing::paddedFileName("TEMBROL1.DTE");
+    EXPECT_EQ(engine.load(shell::kCalendarTable, name), 0);
+    const int count = engine.clearMarks(shell::kCalendarTable);
+    const SyncRequest request{kModule, {"http://127.0.0.1/cal/", "ana", ""}, false, today, 1765670400};
+    SyncResult result = syncCalendar(request, state, engine, shell::kCalendarTable, count);
+    if (write && !result.changedNothing)
+      EXPECT_EQ(engine.save(shell::kCalendarTable, name), 0);
+    else
+      engine.release(shell::kCalendarTable);
+    return result;
+  }
+
+  std::vector<std::string> calendarTexts() {
+    tables::TableEngine engine(folder.path());
+    const std::string name = testing::paddedFileName("TEMBROL1.DTE");
+    EXPECT_EQ(engine.load(shell::kCalendarTable, name), 0);
+    const int count = engine.clearMarks(shell::kCalendarTable);
+    auto texts = testing::slotTexts(engine, shell::kCalendarTable, 1, count);
+    engine.release(shell::kCalendarTable);
+    return texts;
+  }
+
+  std::vector<std::string> serverSummaries() {
+    std::vector<std::string> summaries;
+    for (const auto& [href, item] : server.items) {
+      const auto at = item.ics.find("SUMMARY:");
+      summaries.push_back(item.ics.substr(at + 8, item.ics.find('\r', at) - at - 8));
+    }
+    std::sort(summaries.begin(), summaries.end());
+    return summaries;
+  }
+
+  const testing::LocalZone utc{"UTC"};
+  testing::TempFolder folder;
+  MemoryCollection server;
+  shell::Today today = shell::makeToday("12-13-2026");
+};
+
+TEST_F(SyncRun, AFailureHalfWayKeepsWhatTheServerConfirmedAndTheNextRunDoesTheRestOnce) {
+  calendarWith({{2026, 12, 20, 'T', "A"}, {2026, 12, 21, 'T', "B"}, {2026, 12, 22, 'T', "C"},
+                {2026, 12, 23, 'T', "D"}, {2026, 12, 24, 'T', "E"}});
+  server.failAt = 3;  // REPORT, PUT, PUT, then the third PUT fails
+  const SyncResult first = sync({});
+  EXPECT_FALSE(first.problems.empty());
+  EXPECT_EQ(first.counts.sent, 2);
+  EXPECT_EQ(first.state.items.size(), 2u);
+  EXPECT_EQ(server.items.size(), 2u);
+
+  server.failAt = -1;
+  const SyncResult second = sync(first.state);
+  EXPECT_TRUE(second.problems.empty());
+  EXPECT_EQ(second.counts.sent, 3);
+  EXPECT_EQ(serverSummaries(), (std::vector<std::string>{"A", "B", "C", "D", "E"}));
+  EXPECT_EQ(calendarTexts(), (std::vector<std::string>{"A", "B", "C", "D", "E"}));
+}
+
+TEST_F(SyncRun, ARunKilledBeforeItWroteAnythingIsPutRightWithoutDoubles) {
+  calendarWith({{2026, 12, 20, 'T', "Mine"}});
+  server.put("/cal/theirs.ics", eventObject("theirs", "20261222", "Theirs"));
+  // Killed after the server's steps, before the calendar and the state were written.
+  sync({}, false);
+  EXPECT_EQ(server.items.size(), 2u);
+  EXPECT_EQ(calendarTexts(), (std::vector<std::string>{"Mine"}));
+  const SyncResult again = sync({});
+  EXPECT_EQ(again.counts.sent, 0);
+  EXPECT_EQ(again.counts.received, 1);
+  EXPECT_EQ(serverSummaries(), (std::vector<std::string>{"Mine", "Theirs"}));
+  EXPECT_EQ(calendarTexts(), (std::vector<std::string>{"Mine", "Theirs"}));
+  EXPECT_EQ(again.state.items.size(), 2u);
+}
+
+TEST_F(SyncRun, ARunKilledAfterTheCalendarBeforeTheStateIsPutRightWithoutDoubles) {
+  calendarWith({{2026, 12, 20, 'T', "Mine"}});
+  server.put("/cal/theirs.ics", eventObject("theirs", "20261222", "Theirs"));
+  const SyncResult first = sync({});  // calendar written; its state is lost
+  const SyncResult again = sync({});
+  EXPECT_EQ(again.counts.sent, 0);
+  EXPECT_EQ(again.counts.received, 0);
+  EXPECT_EQ(again.counts.deletedHere + again.counts.deletedThere, 0);
+  EXPECT_EQ(calendarTexts(), (std::vector<std::string>{"Mine", "Theirs"}));
+  EXPECT_EQ(again.state.items.size(), first.state.items.size());
+}
+
+TEST_F(SyncRun, AServerThatFailsAtTheStartChangesNothing) {
+  calendarWith({{2026, 12, 20, 'T', "Mine"}});
+  server.put("/cal/theirs.ics", eventObject("theirs", "20261222", "Theirs"));
+  SyncState state;
+  state.token = "1";  // a later sync: the server's answer to the report is final
+  server.failAt = 0;
+  for (FailureKind kind : {FailureKind::kUnreachable, FailureKind::kTimeout, FailureKind::kUnauthorized,
+                           FailureKind::kServerError, FailureKind::kMalformed}) {
+    server.requests.clear();
+    server.failure = kind;
+    const SyncResult result = sync(state);
+    EXPECT_TRUE(result.changedNothing);
+    EXPECT_FALSE(result.problems.empty());
+    EXPECT_EQ(result.state, state);
+    EXPECT_EQ(server.items.size(), 1u);
+    EXPECT_EQ(calendarTexts(), std::vector<std::string>{"Mine"});
+  }
+}
+
+TEST_F(SyncRun, NoChangeAsksOnceAndAChangeHereTakesThreeRequests) {
+  calendarWith({{2026, 12, 20, 'T', "Dentist"}});
+  server.put("/cal/gym.ics", eventObject("gym", "20261221", "Gym"));
+  SyncState state = sync({}).state;
+  state = sync(state).state;  // sees its own upload once
+  server.requests.clear();
+  const SyncResult quiet = sync(state);
+  EXPECT_EQ(server.requests, std::vector<std::string>{"REPORT"});
+  EXPECT_EQ(quiet.state, state);
+
+  testing::writeCalendarFile(folder.path(), "TEMBROL1.DTE",
+                             std::vector<testing::PlannedEntry>{{2026, 12, 20, 'T', "Dentist"}, {2026, 12, 21, 'T', "Gym at 7"}});
+  server.requests.clear();
+  const SyncResult changed = sync(state);
+  EXPECT_EQ(server.requests, (std::vector<std::string>{"REPORT", "MULTIGET", "PUT"}));
+  EXPECT_EQ(changed.counts.sent, 1);
+  EXPECT_EQ(serverSummaries(), (std::vector<std::string>{"Dentist", "Gym at 7"}));
+  EXPECT_EQ(server.items.count("/cal/gym.ics"), 1u);
+}
+
+TEST_F(SyncRun, AnEventChangedThereBetweenListingAndChangingIsNotOverwritten) {
+  calendarWith({{2026, 12, 21, 'T', "Gym"}});
+  server.put("/cal/gym.ics", eventObject("gym", "20261221", "Gym"));
+  const SyncState state = sync({}).state;
+  testing::writeCalendarFile(folder.path(), "TEMBROL1.DTE", std::vector<testing::PlannedEntry>{{2026, 12, 21, 'T', "Gym at 7"}});
+  server.items["/cal/gym.ics"].etag = "\"changed by the phone\"";  // after the REPORT: no log entry
+  const SyncResult result = sync(state);
+  EXPECT_FALSE(result.problems.empty());
+  EXPECT_NE(server.items["/cal/gym.ics"].ics.find("SUMMARY:Gym\r"), std::string::npos);
+  EXPECT_EQ(result.state.items.at(0).etag, state.items.at(0).etag);  // as before: the next sync sees to it
+}
+
+}  // namespace
+}  // namespace tembrola::sync

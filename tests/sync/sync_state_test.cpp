@@ -1,0 +1,81 @@
+// The sync state file: what is written comes back the same, hostile values stay one word,
+// and a damaged or cut file is refused rather than read as a calendar without links.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "support/temp_folder.h"
+#include "sync/sync_state.h"
+
+namespace tembrola::sync {
+namespace {
+
+SyncState sample() {
+  SyncState state;
+  state.link = {"https://cloud.example/remote.php/dav/calendars/ana/work/", "ana"};
+  state.token = "http://radicale.org/ns/sync/1a2b";
+  state.synced = true;
+  state.items = {
+      {"/c/a b%20c.ics", "\"etag with \"quotes\"\"", {{2026, 12, 20, 'T', "09:00 Caf\x82 ~ 100% f\xE1n", ""}}, 0, 3},
+      {"/c/w.ics", "W/\"7\"", {{2026, 12, 14, 'W', "Standup", "20261214T090000"}, {2027, 3, 5, 'P', "", ""}}, 2, 0},
+      {"/c/empty.ics", "", {}, 0, 1},
+  };
+  return state;
+}
+
+TEST(SyncState, WhatIsWrittenIsReadBackTheSame) {
+  const SyncState state = sample();
+  const std::string text = writeSyncState(state);
+  std::string problem;
+  const auto read = readSyncState(text, problem);
+  ASSERT_TRUE(read) << problem;
+  EXPECT_EQ(*read, state);
+  // One value a word, one record a line: nothing a value holds can start another.
+  EXPECT_EQ(text.find("a b"), std::string::npos);
+  EXPECT_NE(text.find("item /c/a%20b%2520c.ics "), std::string::npos);
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 12);
+}
+
+TEST(SyncState, DamagedTextIsRefusedWithTheLine) {
+  const std::string good = writeSyncState(sample());
+  const struct {
+    std::string text;
+    std::string problem;
+  } cases[] = {
+      {"", "the file is cut short"},
+      {good.substr(0, good.size() - 2), "line 12: the file ends inside a line"},
+      {good.substr(0, good.rfind("end\n")), "the file is cut short"},
+      {"tembrola-sync 2\nend\n", "line 1: not a sync state of this program"},
+      {"tembrola-sync 1\nentry 2026 12 20 T ~ Lost\nend\n", "line 2: a line this program does not know"},
+      {"tembrola-sync 1\nitem /x e1 0\nend\n", "line 2: a line this program does not know"},
+      {"tembrola-sync 1\nitem /x e1 0 0\nentry 2026 12 2O T ~ Typo\nend\n", "line 3: a bad entry"},
+      {"tembrola-sync 1\nurl http://x/%4\nend\n", "line 2: a bad value"},
+      {good + "item /y e 0 0\n", "line 13: text after the end"},
+  };
+  for (const auto& c : cases) {
+    std::string problem;
+    EXPECT_FALSE(readSyncState(c.text, problem)) << c.text;
+    EXPECT_EQ(problem, c.problem) << c.text;
+  }
+}
+
+TEST(SyncState, AFileThatIsNotThereIsNoLinkAndADamagedOneIsAProblem) {
+  testing::TempFolder folder;
+  const auto file = syncStatePath(folder.path(), '4');
+  EXPECT_EQ(file.filename(), "TEMBROL4.SYN");
+  std::string problem = "stale";
+  EXPECT_FALSE(loadSyncState(file, problem));
+  EXPECT_EQ(problem, "");
+
+  ASSERT_EQ(saveSyncState(file, sample()), 0);
+  const auto loaded = loadSyncState(file, problem);
+  ASSERT_TRUE(loaded) << problem;
+  EXPECT_EQ(*loaded, sample());
+
+  std::ofstream(file, std::ios::trunc) << "tembrola-sync 1\nurl x\n";
+  EXPECT_FALSE(loadSyncState(file, problem));
+  EXPECT_EQ(problem, "TEMBROL4.SYN is damaged (the file is cut short)");
+}
+
+}  // namespace
+}  // namespace tembrola::sync
