@@ -17,6 +17,11 @@ constexpr std::array kCommands{
             runImport},
     Command{"print", "CAL [--from MM/YYYY] [--months N] [FILE]",
             "months of the calendar (default: this month) printed to FILE or the printer", runPrint},
+    Command{"link", "CAL URL [--user NAME]", "CAL syncs with the CalDAV calendar at URL from now on (checked, not synced)",
+            runLink},
+    Command{"sync", "[--force] [CAL...]",
+            "the linked calendars (all if none named) and their CalDAV calendars brought together", runSync},
+    Command{"unlink", "CAL", "CAL no longer syncs; its entries and the server's events stay", runUnlink},
 };
 
 constexpr std::string_view kProgram = "tembrola [-d DIR]";
@@ -61,6 +66,9 @@ std::string helpText() {
       "  TEMBROL1.DTE   one file per calendar, digits 1 to 9\n"
       "  WORK.DAT       exists while the full-screen program runs\n"
       "  TEMBROLA.LCK   the lock that keeps a second copy or a command out\n"
+      "  TEMBROL1.SYN   a linked calendar's server and what the last sync left (no password)\n"
+      "A linked calendar's password comes from TEMBROLA_PASSWORD, else from ~/.netrc; it is\n"
+      "sent over plain http:// only to this machine (127.0.0.1, localhost).\n"
       "Printing goes to LPT1.PRN in the folder, or to what TEMBROLA_PRINTER names:\n"
       "a file or device path, or |command to pipe each print run into a command.\n"
       "A name ending in .pdf gets each print run as a PDF document, one landscape page\n"

@@ -26,6 +26,9 @@ int runAgenda(CommandContext& context, const Arguments& arguments);
 int runExport(CommandContext& context, const Arguments& arguments);
 int runImport(CommandContext& context, const Arguments& arguments);
 int runPrint(CommandContext& context, const Arguments& arguments);
+int runLink(CommandContext& context, const Arguments& arguments);
+int runSync(CommandContext& context, const Arguments& arguments);
+int runUnlink(CommandContext& context, const Arguments& arguments);
 
 std::span<const Command> commandTable();
 

@@ -9,6 +9,8 @@ std::string calendarFileName(char calendarDigit) {
   return shell::App::padded(std::string("TEMBROL") + calendarDigit + ".DTE", shell::kFileNameWidth);
 }
 
+std::string syncFileName(char calendarDigit) { return std::string("TEMBROL") + calendarDigit + ".SYN"; }
+
 std::vector<std::string> tableFileNames() {
   std::vector<std::string> names{kDirectoryFileName, tables::kNewTableFileName};
   for (char digit = '1'; digit <= '0' + shell::kMaxCalendars; ++digit) {

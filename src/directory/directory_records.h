@@ -37,6 +37,10 @@ inline constexpr const char* kDirectoryFileName = "TEMBROLA.DIR";
 // "TEMBROL" + calendar digit + ".DTE", blank-padded to 15.
 std::string calendarFileName(char calendarDigit);
 
+// "TEMBROL" + calendar digit + ".SYN": the calendar's link to a CalDAV server and what the
+// last sync left; it goes with the calendar.
+std::string syncFileName(char calendarDigit);
+
 // The names of every table file the program keeps in a data folder: the directory, the
 // nine calendar files and the scratch name of a calendar being made.
 std::vector<std::string> tableFileNames();

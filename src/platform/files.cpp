@@ -61,6 +61,10 @@ void deleteFile(const std::filesystem::path& file) {
   if (::unlink(file.c_str()) != 0) raise("cannot delete", file, errno);
 }
 
+void deleteFileIfPresent(const std::filesystem::path& file) {
+  if (::unlink(file.c_str()) != 0 && errno != ENOENT) raise("cannot delete", file, errno);
+}
+
 WorkFile::WorkFile(std::filesystem::path file) : file_(std::move(file)) {
   fd_ = ::open(file_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   if (fd_ < 0) raise("cannot open", file_, errno);

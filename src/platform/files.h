@@ -17,6 +17,8 @@ bool renameIfFree(const std::filesystem::path& from, const std::filesystem::path
 void replaceWithEmptyFile(const std::filesystem::path& file);
 // Deletes a file; a missing one raises error 53.
 void deleteFile(const std::filesystem::path& file);
+// Deletes the file when there is one; a file that is not there is no error.
+void deleteFileIfPresent(const std::filesystem::path& file);
 
 // The work file, open for the whole run; closeAndDelete() removes it at a normal end.
 class WorkFile {

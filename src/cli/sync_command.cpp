@@ -1,0 +1,134 @@
+// tembrola sync [--force] [CAL...]: each linked calendar named (every linked one when none
+// is) brought together with its CalDAV calendar, then a line each: received, sent, deleted
+// here, deleted there, conflicts kept both, left on the server. The calendar file is
+// written before its sync state, and neither when nothing changed.
+#include <algorithm>
+#include <cstring>
+#include <ostream>
+
+#include "cli/commands.h"
+#include "cli/data_folder.h"
+#include "cli/server_login.h"
+#include "exchange/visible_text.h"
+#include "sync/sync_module.h"
+#include "sync/sync_run.h"
+#include "sync/sync_state.h"
+
+namespace tembrola::cli {
+
+namespace {
+constexpr std::size_t kQuoted = 300;
+
+std::string countsText(const sync::SyncCounts& counts) {
+  return std::to_string(counts.received) + " received, " + std::to_string(counts.sent) + " sent, " +
+         std::to_string(counts.deletedHere) + " deleted here, " + std::to_string(counts.deletedThere) +
+         " deleted there, " + std::to_string(counts.conflicts) + (counts.conflicts == 1 ? " conflict" : " conflicts") +
+         " kept both, " + std::to_string(counts.leftThere) + " left on the server";
+}
+
+// Syncs one linked calendar; false when it did not do all it should.
+bool syncOne(CommandContext& context, DataFolder& folder, const directory::CalendarListing& calendar,
+             const sync::SyncState& state, const sync::SyncModule& module, bool force) {
+  const std::string title = titleText(calendar);
+  int result = 0;
+  const int count = folder.load(calendar, result);
+  if (result != 0) {
+    context.err << "tembrola: cannot read " << calendarFileText(calendar) << " (error " << result << ")\n";
+    return false;
+  }
+  const sync::SyncRequest request{module, sessionSettingsFor(state.link), force, context.today, context.now};
+  sync::SyncResult synced = sync::syncCalendar(request, state, folder.tables(), tables::kCalendarTable, count);
+  for (const std::string& note : synced.notes)
+    context.err << "tembrola: " << title << ": " << exchange::visibleText(note, kQuoted) << "\n";
+  for (const std::string& problem : synced.problems)
+    context.err << "tembrola: " << title << ": " << exchange::visibleText(problem, kQuoted) << "\n";
+  if (synced.changedNothing) {
+    folder.release();
+    context.out << title << ": not synced\n";
+    return false;
+  }
+  // The calendar first: a state is never ahead of the calendar it describes.
+  if (const int saved = folder.save(calendar); saved != 0) {
+    context.err << "tembrola: cannot write " << calendarFileText(calendar) << " (error " << saved
+                << "); the calendar is as it was, the next sync does it again\n";
+    return false;
+  }
+  bool done = synced.problems.empty();
+  if (!(synced.state == state)) {
+    const auto file = sync::syncStatePath(folder.path(), calendar.digit);
+    if (const int error = sync::saveSyncState(file, synced.state); error != 0) {
+      context.err << "tembrola: cannot write " << file.filename().string() << ": " << std::strerror(error) << "\n";
+      done = false;
+    }
+  }
+  context.out << title << ": " << countsText(synced.counts) << "\n";
+  return done;
+}
+}  // namespace
+
+int runSync(CommandContext& context, const Arguments& arguments) {
+  bool force = false;
+  std::vector<std::string> named;
+  bool optionsEnd = false;
+  for (const std::string& argument : arguments) {
+    if (!optionsEnd && argument == "--") {
+      optionsEnd = true;
+    } else if (!optionsEnd && argument == "--force") {
+      force = true;
+    } else if (!optionsEnd && argument.size() > 1 && argument[0] == '-') {
+      return usageError(context, "sync does not know " + argument);
+    } else {
+      named.push_back(argument);
+    }
+  }
+
+  std::string problem;
+  auto folder = DataFolder::open(context.folder, problem);
+  if (!folder) {
+    context.err << "tembrola: " << problem << "\n";
+    return kStatusFailed;
+  }
+  if (!folder->hasDirectory()) {
+    context.err << "tembrola: no calendars here (" << context.folder.string() << ")\n";
+    return kStatusFailed;
+  }
+  std::vector<const directory::CalendarListing*> chosen;
+  for (const std::string& cal : named) {
+    const directory::CalendarListing* calendar = folder->find(cal);
+    if (calendar == nullptr) return usageError(context, "no calendar \"" + cal + "\"");
+    if (std::find(chosen.begin(), chosen.end(), calendar) == chosen.end()) chosen.push_back(calendar);
+  }
+  const bool all = named.empty();
+  if (all)
+    for (const directory::CalendarListing& calendar : folder->calendars()) chosen.push_back(&calendar);
+
+  bool done = true;
+  int linked = 0;
+  const sync::SyncModule* module = nullptr;
+  for (const directory::CalendarListing* calendar : chosen) {
+    const auto state = sync::loadSyncState(sync::syncStatePath(folder->path(), calendar->digit), problem);
+    if (!state) {
+      if (!problem.empty()) {
+        context.err << "tembrola: " << titleText(*calendar) << ": " << problem << "\n";
+        done = false;
+      } else if (!all) {
+        context.err << "tembrola: " << titleText(*calendar) << " is not linked (see tembrola link)\n";
+        done = false;
+      }
+      continue;
+    }
+    ++linked;
+    if (module == nullptr && (module = sync::syncModule(problem)) == nullptr) {
+      context.err << "tembrola: " << problem << "\n";
+      return kStatusFailed;
+    }
+    if (!syncOne(context, *folder, *calendar, *state, *module, force)) done = false;
+  }
+  if (all && linked == 0) {
+    context.err << "tembrola: no calendar is linked (see tembrola link)\n";
+    return kStatusFailed;
+  }
+  return done ? kStatusDone : kStatusFailed;
+}
+
+}  // namespace tembrola::cli

@@ -1,0 +1,382 @@
+// link, sync and unlink of the built program against real CalDAV servers (Radicale and
+// Xandikos, started on 127.0.0.1 for each test), with another client playing the phone.
+// Dates are counted from today, the day the program itself takes.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <sys/stat.h>
+
+#include "e2e/e2e_support.h"
+#include "support/calendar_builder.h"
+#include "support/command_run.h"
+#include "support/dav_phone.h"
+#include "support/dav_server.h"
+#include "support/ical_lines.h"
+#include "support/temp_folder.h"
+
+namespace tembrola::testing {
+namespace {
+
+using namespace std::chrono;
+
+// The day `offset` days from today (UTC, the zone the program runs in here).
+year_month_day dayFromToday(int offset) {
+  return year_month_day{floor<days>(system_clock::now()) + days{offset}};
+}
+
+PlannedEntry entryOn(int offset, char status, std::string text) {
+  const year_month_day day = dayFromToday(offset);
+  return {static_cast<int>(day.year()), static_cast<int>(static_cast<unsigned>(day.month())),
+          static_cast<int>(static_cast<unsigned>(day.day())), status, std::move(text)};
+}
+
+// "YYYYMMDD" of the day `offset` days from today.
+std::string icalDay(int offset) {
+  const year_month_day day = dayFromToday(offset);
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d%02u%02u", static_cast<int>(day.year()), static_cast<unsigned>(day.month()),
+                static_cast<unsigned>(day.day()));
+  return text;
+}
+
+std::string object(const std::string& events) {
+  return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Phone//Test//EN\r\n" + events + "END:VCALENDAR\r\n";
+}
+
+std::string allDay(const std::string& uid, int offset, const std::string& summary, const std::string& more = "") {
+  return object("BEGIN:VEVENT\r\nUID:" + uid + "\r\nDTSTAMP:20260101T000000Z\r\nDTSTART;VALUE=DATE:" + icalDay(offset) +
+                "\r\nSUMMARY:" + summary + "\r\n" + more + "END:VEVENT\r\n");
+}
+
+// The phone's view: each SUMMARY, sorted.
+std::vector<std::string> summariesOf(const std::vector<PhoneItem>& items) {
+  std::vector<std::string> summaries;
+  for (const PhoneItem& item : items)
+    for (const IcalComponent& component : readComponents(item.ics).children)
+      if (component.kind == "VEVENT" && component.line("SUMMARY") != nullptr)
+        summaries.push_back(unescapeText(component.line("SUMMARY")->value));
+  std::sort(summaries.begin(), summaries.end());
+  return summaries;
+}
+
+// How many lines of that name the object's events hold.
+int linesInEvents(const std::string& ics, std::string_view name) {
+  int count = 0;
+  for (const IcalComponent& component : readComponents(ics).children)
+    if (component.kind == "VEVENT") count += component.count(name);
+  return count;
+}
+
+const PhoneItem* itemWith(const std::vector<PhoneItem>& items, const std::string& text) {
+  for (const PhoneItem& item : items)
+    if (item.ics.find(text) != std::string::npos) return &item;
+  return nullptr;
+}
+
+class SyncCommands : public ::testing::TestWithParam<DavServerKind> {
+ protected:
+  void SetUp() override {
+    if (programPath().empty()) GTEST_SKIP() << "the program was not built";
+    server = std::make_unique<DavServer>(GetParam());
+    ASSERT_TRUE(server->running()) << server->problem();
+    phone = std::make_unique<DavPhone>(*server);
+  }
+
+  void prepare(const std::vector<PlannedEntry>& entries) {
+    prepareCalendarFolder(folder.path(), {{'1', "Work"}}, std::vector<std::vector<PlannedEntry>>{entries});
+  }
+
+  CommandResult run(std::vector<std::string> arguments, std::string password = "") {
+    arguments.insert(arguments.begin(), {"-d", folder.path().string()});
+    return runCommand(programPath(), arguments, "",
+                      {"TZ=UTC", "HOME=" + folder.path().string(),
+                       "TEMBROLA_PASSWORD=" + (password.empty() ? server->password() : password)});
+  }
+
+  void link() {
+    const CommandResult linked = run({"link", "1", server->calendarUrl(), "--user", server->user()});
+    ASSERT_EQ(linked.status, 0) << linked.err;
+  }
+
+  CommandResult sync(std::vector<std::string> more = {}) {
+    more.insert(more.begin(), "sync");
+    return run(more);
+  }
+
+  // The event texts of the calendar, year markers left out, in slot order.
+  std::vector<std::string> calendarTexts() {
+    tables::TableEngine engine(folder.path());
+    const std::string name = paddedFileName("TEMBROL1.DTE");
+    EXPECT_EQ(engine.load(shell::kCalendarTable, name), 0);
+    const int count = engine.clearMarks(shell::kCalendarTable);
+    std::vector<std::string> texts;
+    for (int slot = 1; slot <= count; ++slot) {
+      const std::string bytes = slotBytes(engine, shell::kCalendarTable, slot);
+      if (bytes[shell::entry_layout::kStatus] == '*') continue;
+      std::string text = bytes.substr(shell::entry_layout::kEventText);
+      texts.push_back(text.erase(text.find_last_not_of(' ') + 1));
+    }
+    engine.release(shell::kCalendarTable);
+    return texts;
+  }
+
+  std::vector<std::string> sortedCalendarTexts() {
+    auto texts = calendarTexts();
+    std::sort(texts.begin(), texts.end());
+    return texts;
+  }
+
+  std::string calendarBytes() { return fileBytes(folder.path() / "TEMBROL1.DTE"); }
+  std::string stateBytes() { return fileBytes(folder.path() / "TEMBROL1.SYN"); }
+
+  TempFolder folder;
+  std::unique_ptr<DavServer> server;
+  std::unique_ptr<DavPhone> phone;
+};
+
+TEST_P(SyncCommands, LinkChecksTheCalendarNamesItAndStoresNoPassword) {
+  prepare({entryOn(3, 'T', "Dentist")});
+  const CommandResult notCalendar = run({"link", "1", server->baseUrl(), "--user", server->user()});
+  EXPECT_EQ(notCalendar.status, 1);
+  EXPECT_NE(notCalendar.err.find("nothing linked"), std::string::npos) << notCalendar.err;
+  const CommandResult wrongPassword = run({"link", "1", server->calendarUrl(), "--user", server->user()}, "wrong");
+  EXPECT_EQ(wrongPassword.status, 1);
+  EXPECT_NE(wrongPassword.err.find("401"), std::string::npos) << wrongPassword.err;
+  const CommandResult plainHttp = run({"link", "1", "http://ana@192.0.2.1/calendars/ana/work/"});
+  EXPECT_EQ(plainHttp.status, 1);
+  EXPECT_NE(plainHttp.err.find("http"), std::string::npos) << plainHttp.err;
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "TEMBROL1.SYN"));
+
+  // The user may stand in the URL.
+  std::string url = server->calendarUrl();
+  url.insert(url.find("//") + 2, server->user() + "@");
+  const CommandResult linked = run({"link", "Work", url});
+  ASSERT_EQ(linked.status, 0) << linked.err;
+  EXPECT_NE(linked.out.find("Work is linked with the calendar"), std::string::npos) << linked.out;
+  EXPECT_EQ(linked.err, "");
+  const std::string state = stateBytes();
+  EXPECT_NE(state.find("user " + server->user()), std::string::npos) << state;
+  EXPECT_EQ(state.find(server->password()), std::string::npos);
+  EXPECT_EQ(state.find("s3cret"), std::string::npos);
+  EXPECT_EQ(phone->items().size(), 0u);  // linking does not sync
+
+  EXPECT_EQ(run({"unlink", "1"}).status, 0);
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "TEMBROL1.SYN"));
+  EXPECT_EQ(run({"unlink", "1"}).status, 1);
+  EXPECT_EQ(sync().status, 1);  // nothing linked
+}
+
+TEST_P(SyncCommands, TheFirstSyncJoinsBothSidesWithoutDoublesAndTheNextChangesNothing) {
+  prepare({entryOn(7, 'T', "Dentist"), entryOn(8, 'T', "18:00 Gym"), entryOn(20, 'P', "Anna")});
+  ASSERT_FALSE(phone->put("dentist.ics", allDay("dentist", 7, "Dentist")).href.empty()) << phone->problem();
+  phone->put("party.ics", object("BEGIN:VEVENT\r\nUID:party\r\nDTSTAMP:20260101T000000Z\r\n"
+                                 "DTSTART;TZID=Asia/Tokyo:" + icalDay(9) + "T153000\r\n"
+                                 "DURATION:PT2H\r\nSUMMARY:Party\r\nEND:VEVENT\r\n"
+                                 "BEGIN:VTIMEZONE\r\nTZID:Asia/Tokyo\r\nBEGIN:STANDARD\r\n"
+                                 "DTSTART:19700101T000000\r\nTZOFFSETFROM:+0900\r\nTZOFFSETTO:+0900\r\n"
+                                 "END:STANDARD\r\nEND:VTIMEZONE\r\n"));
+  const year_month_day anna = dayFromToday(20);
+  char annaStart[16];
+  std::snprintf(annaStart, sizeof annaStart, "1990%02u%02u", static_cast<unsigned>(anna.month()),
+                static_cast<unsigned>(anna.day()));
+  phone->put("anna.ics", object(std::string("BEGIN:VEVENT\r\nUID:anna\r\nDTSTAMP:20260101T000000Z\r\nDTSTART;VALUE=DATE:") +
+                                annaStart + "\r\nRRULE:FREQ=YEARLY\r\nSUMMARY:Anna\r\nEND:VEVENT\r\n"));
+  phone->put("bins.ics", allDay("bins", -3, "Bins", "RRULE:FREQ=WEEKLY;COUNT=4\r\n"));
+  phone->put("cancelled.ics", allDay("cancelled", 5, "Cancelled party", "STATUS:CANCELLED\r\n"));
+  phone->put("old.ics", allDay("old", -400, "Long ago"));
+  link();
+
+  const CommandResult first = sync();
+  ASSERT_EQ(first.status, 0) << first.err;
+  EXPECT_EQ(first.out, "Work: 5 received, 1 sent, 0 deleted here, 0 deleted there, 0 conflicts kept both, "
+                       "1 left on the server\n");
+  EXPECT_EQ(sortedCalendarTexts(), (std::vector<std::string>{"06:30 Party", "18:00 Gym", "Anna", "Bins", "Bins", "Bins",
+                                                             "Bins", "Dentist"}));
+  auto items = phone->items();
+  EXPECT_EQ(items.size(), 7u);
+  EXPECT_EQ(summariesOf(items), (std::vector<std::string>{"Anna", "Bins", "Cancelled party", "Dentist", "Gym", "Long ago",
+                                                          "Party"}));
+  const PhoneItem* gym = itemWith(items, "SUMMARY:Gym");
+  ASSERT_NE(gym, nullptr);
+  EXPECT_NE(gym->ics.find("DTSTART:" + icalDay(8) + "T180000Z"), std::string::npos) << gym->ics;
+
+  // Nothing changed: nothing sent, the calendar file not written.
+  struct stat before {};
+  ::stat((folder.path() / "TEMBROL1.DTE").c_str(), &before);
+  const std::string calendar = calendarBytes();
+  const CommandResult second = sync();
+  ASSERT_EQ(second.status, 0) << second.err;
+  EXPECT_EQ(second.out, "Work: 0 received, 0 sent, 0 deleted here, 0 deleted there, 0 conflicts kept both, "
+                        "1 left on the server\n");
+  const std::string state = stateBytes();
+  const CommandResult third = sync();
+  EXPECT_EQ(third.out, second.out);
+  EXPECT_EQ(calendarBytes(), calendar);
+  EXPECT_EQ(stateBytes(), state);
+  struct stat after {};
+  ::stat((folder.path() / "TEMBROL1.DTE").c_str(), &after);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+  std::vector<std::string> etags, etagsAfter;
+  for (const PhoneItem& item : items) etags.push_back(item.href + item.etag);
+  for (const PhoneItem& item : phone->items()) etagsAfter.push_back(item.href + item.etag);
+  std::sort(etags.begin(), etags.end());
+  std::sort(etagsAfter.begin(), etagsAfter.end());
+  EXPECT_EQ(etagsAfter, etags);
+}
+
+TEST_P(SyncCommands, ChangesAndDeletionsGoBothWaysAndKeepWhatTheOtherSideWrote) {
+  prepare({entryOn(6, 'T', "Lunch")});
+  const std::string more =
+      "DESCRIPTION:Table by the window\r\nLOCATION:Cafe Roma\r\nATTENDEE;CN=Bo:mailto:bo@example.org\r\n"
+      "X-PHONE-COLOUR:teal\r\nBEGIN:VALARM\r\nACTION:DISPLAY\r\nDESCRIPTION:Lunch\r\nTRIGGER:-PT30M\r\nEND:VALARM\r\n";
+  const PhoneItem lunch = phone->put("lunch.ics", allDay("lunch", 6, "Lunch", more));
+  phone->put("party.ics", allDay("party", 9, "Party"));
+  phone->put("dentist.ics", allDay("dentist", 10, "Dentist"));
+  phone->put("bins.ics", allDay("bins", 1, "Bins", "RRULE:FREQ=WEEKLY;COUNT=3\r\n"));
+  link();
+  ASSERT_EQ(sync().status, 0);
+  ASSERT_EQ(sortedCalendarTexts(), (std::vector<std::string>{"Bins", "Bins", "Bins", "Dentist", "Lunch", "Party"}));
+
+  // Here: Lunch gets a new text, the second Bins goes, the third moves a day, and a new entry.
+  std::vector<PlannedEntry> here{entryOn(1, 'T', "Bins"), entryOn(6, 'T', "Lunch with Bo"), entryOn(9, 'T', "Party"),
+                                 entryOn(10, 'T', "Dentist"), entryOn(12, 'T', "Call mum"), entryOn(16, 'T', "Bins")};
+  std::sort(here.begin(), here.end(), [](const PlannedEntry& a, const PlannedEntry& b) {
+    return std::tie(a.year, a.month, a.day) < std::tie(b.year, b.month, b.day);
+  });
+  writeCalendarFile(folder.path(), "TEMBROL1.DTE", here);
+  // There: Party renamed, Dentist deleted.
+  phone->put("party.ics", allDay("party", 9, "Party at Jo's"));
+  for (const PhoneItem& item : phone->items())
+    if (item.ics.find("UID:dentist") != std::string::npos) ASSERT_TRUE(phone->remove(item.href));
+
+  const CommandResult synced = sync();
+  ASSERT_EQ(synced.status, 0) << synced.err;
+  EXPECT_EQ(synced.out, "Work: 1 received, 3 sent, 2 deleted here, 2 deleted there, 0 conflicts kept both, "
+                        "0 left on the server\n");
+  EXPECT_EQ(sortedCalendarTexts(),
+            (std::vector<std::string>{"Bins", "Bins", "Call mum", "Lunch with Bo", "Party at Jo's"}));
+  const auto items = phone->items();
+  EXPECT_EQ(summariesOf(items), (std::vector<std::string>{"Bins", "Bins", "Call mum", "Lunch with Bo", "Party at Jo's"}));
+  // The same event at the same place, with everything the phone put in it.
+  const PhoneItem* changed = itemWith(items, "UID:lunch");
+  ASSERT_NE(changed, nullptr);
+  EXPECT_EQ(changed->href, lunch.href);
+  for (const char* kept : {"DESCRIPTION:Table by the window", "LOCATION:Cafe Roma", "mailto:bo@example.org",
+                           "X-PHONE-COLOUR:teal", "TRIGGER:-PT30M", "SUMMARY:Lunch with Bo"})
+    EXPECT_NE(changed->ics.find(kept), std::string::npos) << kept << "\n" << changed->ics;
+  // The series lost two occurrences and is still there.
+  const PhoneItem* bins = itemWith(items, "UID:bins");
+  ASSERT_NE(bins, nullptr);
+  EXPECT_NE(bins->ics.find("RRULE:FREQ=WEEKLY;COUNT=3"), std::string::npos);
+  EXPECT_EQ(linesInEvents(bins->ics, "EXDATE"), 2) << bins->ics;
+
+  const CommandResult quiet = sync();
+  EXPECT_EQ(quiet.out, "Work: 0 received, 0 sent, 0 deleted here, 0 deleted there, 0 conflicts kept both, "
+                       "0 left on the server\n");
+}
+
+TEST_P(SyncCommands, BothSidesChangedKeepsBothAndThePastNeverDeletesThere) {
+  prepare({entryOn(-2, 'T', "Yesterday's call"), entryOn(5, 'T', "Gym")});
+  link();
+  ASSERT_EQ(sync().status, 0);
+  ASSERT_EQ(phone->items().size(), 2u);
+
+  // Clean took the past entry; the Gym changed here and on the phone.
+  writeCalendarFile(folder.path(), "TEMBROL1.DTE", std::vector<PlannedEntry>{entryOn(5, 'T', "Gym at 7")});
+  for (const PhoneItem& item : phone->items()) {
+    if (item.ics.find("SUMMARY:Gym") == std::string::npos) continue;
+    std::string ics = item.ics;
+    ics.replace(ics.find("SUMMARY:Gym"), 11, "SUMMARY:Gym at 8");
+    phone->put(item.href.substr(item.href.rfind('/') + 1), ics);
+  }
+  const CommandResult synced = sync();
+  ASSERT_EQ(synced.status, 0) << synced.err;
+  EXPECT_EQ(synced.out, "Work: 1 received, 1 sent, 0 deleted here, 0 deleted there, 1 conflict kept both, "
+                        "0 left on the server\n");
+  EXPECT_EQ(sortedCalendarTexts(), (std::vector<std::string>{"Gym at 7", "Gym at 8"}));
+  EXPECT_EQ(summariesOf(phone->items()), (std::vector<std::string>{"Gym at 7", "Gym at 8", "Yesterday's call"}));
+}
+
+TEST_P(SyncCommands, AMassDeletionWaitsForForce) {
+  std::vector<PlannedEntry> twelve;
+  for (int i = 1; i <= 12; ++i) twelve.push_back(entryOn(i, 'T', "Shift " + std::to_string(i)));
+  prepare(twelve);
+  link();
+  ASSERT_EQ(sync().status, 0);
+  writeCalendarFile(folder.path(), "TEMBROL1.DTE", std::vector<PlannedEntry>{twelve[0]});
+  const std::string calendar = calendarBytes(), state = stateBytes();
+
+  const CommandResult refused = sync();
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.err.find("would delete 11 of the 12 linked events on the server"), std::string::npos) << refused.err;
+  EXPECT_NE(refused.err.find("--force"), std::string::npos);
+  EXPECT_EQ(phone->items().size(), 12u);
+  EXPECT_EQ(calendarBytes(), calendar);
+  EXPECT_EQ(stateBytes(), state);
+
+  const CommandResult forced = sync({"--force"});
+  EXPECT_EQ(forced.status, 0) << forced.err;
+  EXPECT_EQ(phone->items().size(), 1u);
+}
+
+TEST_P(SyncCommands, AFailedSyncChangesNothingAndTheNextOneDoesItAll) {
+  prepare({entryOn(4, 'T', "Dentist")});
+  link();
+  ASSERT_EQ(sync().status, 0);
+  phone->put("party.ics", allDay("party", 9, "Party"));
+  writeCalendarFile(folder.path(), "TEMBROL1.DTE",
+                    std::vector<PlannedEntry>{entryOn(4, 'T', "Dentist"), entryOn(5, 'T', "New here")});
+  const std::string calendar = calendarBytes(), state = stateBytes();
+
+  const CommandResult wrongPassword = run({"sync"}, "not the password");
+  EXPECT_EQ(wrongPassword.status, 1);
+  EXPECT_NE(wrongPassword.err.find("401"), std::string::npos) << wrongPassword.err;
+  server->stop();
+  const CommandResult down = sync();
+  EXPECT_EQ(down.status, 1);
+  EXPECT_NE(down.err.find("cannot reach"), std::string::npos) << down.err;
+  EXPECT_EQ(down.out, "Work: not synced\n");
+  EXPECT_EQ(calendarBytes(), calendar);
+  EXPECT_EQ(stateBytes(), state);
+
+  ASSERT_TRUE(server->restart()) << server->problem();
+  const CommandResult up = sync();
+  EXPECT_EQ(up.status, 0) << up.err;
+  EXPECT_EQ(sortedCalendarTexts(), (std::vector<std::string>{"Dentist", "New here", "Party"}));
+  EXPECT_EQ(summariesOf(phone->items()), (std::vector<std::string>{"Dentist", "New here", "Party"}));
+}
+
+TEST_P(SyncCommands, KilledAtAnyPointTheNextSyncLeavesNoDoubles) {
+  std::vector<PlannedEntry> many;
+  for (int i = 0; i < 150; ++i) many.push_back(entryOn(1 + i / 3, 'T', "Entry " + std::to_string(i)));
+  prepare(many);
+  for (int i = 0; i < 40; ++i) phone->put("p" + std::to_string(i) + ".ics", allDay("p" + std::to_string(i), 2 + i, "Phone " + std::to_string(i)));
+  link();
+  for (const char* delay : {"0.05", "0.2", "0.5", "1"}) {
+    const std::string command = "'" + programPath() + "' -d '" + folder.path().string() +
+                                "' sync >/dev/null 2>&1 & pid=$!; sleep " + delay + "; kill -9 $pid; wait $pid; exit 0";
+    runCommand("/bin/sh", {"-c", command}, "",
+               {"TZ=UTC", "HOME=" + folder.path().string(), "TEMBROLA_PASSWORD=" + server->password()});
+    // Whatever was cut, the files are whole: the next command reads them.
+    EXPECT_EQ(run({"list"}).status, 0) << delay;
+  }
+  const CommandResult last = sync();
+  ASSERT_EQ(last.status, 0) << last.err;
+  auto texts = sortedCalendarTexts();
+  EXPECT_EQ(texts.size(), 190u);
+  EXPECT_EQ(std::adjacent_find(texts.begin(), texts.end()), texts.end());
+  const auto summaries = summariesOf(phone->items());
+  EXPECT_EQ(summaries.size(), 190u);
+  EXPECT_EQ(std::adjacent_find(summaries.begin(), summaries.end()), summaries.end());
+  EXPECT_EQ(sync().out, "Work: 0 received, 0 sent, 0 deleted here, 0 deleted there, 0 conflicts kept both, "
+                        "0 left on the server\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, SyncCommands, ::testing::Values(DavServerKind::kRadicale, DavServerKind::kXandikos),
+                         [](const ::testing::TestParamInfo<DavServerKind>& info) {
+                           return std::string(davServerName(info.param));
+                         });
+
+}  // namespace
+}  // namespace tembrola::testing
