@@ -8,6 +8,8 @@
 // rest of the program sees of it.
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -39,10 +41,23 @@ struct Failure {
 
 // Where the calendar is and who asks. `url` is the collection's absolute http(s) URL; a user
 // written in it ("https://ana@host/...") is taken when `user` is empty.
+// How long and how much a server may take. The defaults are the caps every session uses;
+// tests lower them to show a cap quickly.
+inline constexpr std::chrono::milliseconds kConnectTimeout = std::chrono::seconds(10);
+inline constexpr std::chrono::milliseconds kRequestTimeout = std::chrono::seconds(60);
+inline constexpr std::size_t kMaxAnswerBytes = std::size_t{32} * 1024 * 1024;
+
+struct SessionLimits {
+  std::chrono::milliseconds connectTimeout = kConnectTimeout;
+  std::chrono::milliseconds requestTimeout = kRequestTimeout;  // the whole request, answer included
+  std::size_t maxAnswerBytes = kMaxAnswerBytes;
+};
+
 struct SessionSettings {
   std::string url;
   std::string user;
   std::string password;  // empty: no authentication
+  SessionLimits limits;
 };
 
 // What PROPFIND (depth 0) says of the collection.

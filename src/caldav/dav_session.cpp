@@ -1,0 +1,259 @@
+// The DavSession over HttpClient (libcurl) and the WebDAV XML (libxml2).
+#include "caldav/dav_session.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "caldav/credentials.h"
+#include "caldav/dav_xml.h"
+#include "caldav/http_client.h"
+
+namespace tembrola::caldav {
+
+namespace {
+
+constexpr std::size_t kHrefsPerReport = 100;
+// A server that truncates a sync report (507) is asked again from its new token this often.
+constexpr int kMaxSyncRounds = 100;
+constexpr const char* kCalendarType = "text/calendar; charset=utf-8";
+constexpr const char* kXmlType = "application/xml; charset=utf-8";
+constexpr int kMultiStatus = 207;
+constexpr int kInsufficientStorage = 507;  // RFC 6578: the report was truncated
+
+bool isSuccess(int status) { return status >= 200 && status < 300; }
+
+// What a status that was not asked for means, in a line for the user.
+Failure failureFor(const HttpResponse& response, const std::string& what, bool hasPassword) {
+  const int status = response.status;
+  const std::string code = " (" + std::to_string(status) + ")";
+  switch (status) {
+    case 401:
+      return {FailureKind::kUnauthorized, status,
+              hasPassword ? "the server refused the user name or password" + code
+                          : "the server asks for a user name and password" + code};
+    case 403:
+      return {FailureKind::kForbidden, status, oneLine("the server does not allow " + what + code)};
+    case 404:
+    case 410:
+      return {FailureKind::kNotFound, status, oneLine("the server has no " + what + code)};
+    case 412:
+      return {FailureKind::kPrecondition, status,
+              oneLine("the server's copy changed since it was read, " + what + " was not done" + code)};
+    default:
+      break;
+  }
+  return {FailureKind::kServerError, status, oneLine("the server could not do " + what + code)};
+}
+
+// A name as one path segment: anything but unreserved characters percent-escaped.
+std::string pathSegment(const std::string& name) {
+  static const char* const kHex = "0123456789ABCDEF";
+  std::string out;
+  for (const char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (std::isalnum(byte) || c == '-' || c == '_' || c == '.' || c == '~') {
+      out += c;
+    } else {
+      out += '%';
+      out += kHex[byte >> 4];
+      out += kHex[byte & 0xF];
+    }
+  }
+  return out;
+}
+
+// A weak ETag cannot be used in If-Match: the caller then reads the item's ETag again.
+std::string strongEtag(const std::string& etag) { return etag.rfind("W/", 0) == 0 ? "" : etag; }
+
+class CurlDavSession final : public DavSession {
+ public:
+  CurlDavSession(std::string url, const SessionSettings& settings)
+      : origin_(urlOrigin(url)),
+        collectionPath_(urlPath(url)),
+        hasPassword_(!settings.password.empty()),
+        http_(settings.user, settings.password, settings.limits) {
+    if (collectionPath_.back() != '/') collectionPath_ += '/';
+  }
+
+  Answer<CollectionInfo> describe() override {
+    auto answer = multistatus("PROPFIND", collectionPath_, "0", describeBody(), "a look at the calendar");
+    if (auto* failure = std::get_if<Failure>(&answer)) return *failure;
+    const Multistatus& status = std::get<Multistatus>(answer);
+    const DavResponse* self = nullptr;
+    for (const DavResponse& response : status.responses)
+      if (samePath(hrefPath(response.href, collectionPath_), collectionPath_)) self = &response;
+    if (self == nullptr && status.responses.size() == 1) self = &status.responses.front();
+    if (self == nullptr)
+      return Failure{FailureKind::kMalformed, kMultiStatus, "the server's answer does not describe the calendar"};
+    CollectionInfo info;
+    info.isCalendar = self->isCalendar;
+    info.holdsEvents = !self->components ||
+                       std::find(self->components->begin(), self->components->end(), "VEVENT") !=
+                           self->components->end();
+    info.displayName = oneLine(self->displayName);
+    info.syncToken = self->syncToken;
+    return info;
+  }
+
+  Answer<std::vector<ItemVersion>> list() override {
+    auto answer = multistatus("PROPFIND", collectionPath_, "1", listBody(), "a listing of the calendar");
+    if (auto* failure = std::get_if<Failure>(&answer)) return *failure;
+    std::vector<ItemVersion> items;
+    for (const DavResponse& response : std::get<Multistatus>(answer).responses) {
+      const std::string path = hrefPath(response.href, collectionPath_);
+      if (samePath(path, collectionPath_) || response.isCollection) continue;
+      if (response.status != 0 && !isSuccess(response.status)) continue;
+      if (!response.etag) return Failure{FailureKind::kMalformed, kMultiStatus,
+                                         oneLine("the server lists " + path + " without an ETag")};
+      items.push_back({path, *response.etag});
+    }
+    return items;
+  }
+
+  Answer<Changes> changesSince(const std::string& token) override {
+    Changes changes;
+    std::string from = token;
+    for (int round = 0; round < kMaxSyncRounds; ++round) {
+      auto answer = multistatus("REPORT", collectionPath_, "0", syncCollectionBody(from), "a sync report");
+      if (auto* failure = std::get_if<Failure>(&answer)) {
+        // Some servers (Xandikos) answer an unknown token with a 500. If a report from the
+        // start works, the token was the trouble; otherwise the server is.
+        if (failure->kind == FailureKind::kServerError && !from.empty() && round == 0) {
+          auto fresh = multistatus("REPORT", collectionPath_, "0", syncCollectionBody(""), "a sync report");
+          if (std::holds_alternative<Multistatus>(fresh))
+            return Failure{FailureKind::kTokenInvalid, failure->httpStatus, "the server no longer knows the sync token"};
+        }
+        return *failure;
+      }
+      const Multistatus& status = std::get<Multistatus>(answer);
+      if (status.syncToken.empty())
+        return Failure{FailureKind::kMalformed, kMultiStatus, "the server's sync report has no sync token"};
+      bool truncated = false;
+      for (const DavResponse& response : status.responses) {
+        const std::string path = hrefPath(response.href, collectionPath_);
+        if (samePath(path, collectionPath_)) {
+          truncated = truncated || response.status == kInsufficientStorage;
+          continue;
+        }
+        if (response.status == 404 || response.status == 410) {
+          noteRemoved(changes, path);
+        } else if (response.etag && !response.isCollection) {
+          noteChanged(changes, {path, *response.etag});
+        }
+      }
+      changes.syncToken = status.syncToken;
+      if (!truncated || status.syncToken == from) return changes;
+      from = status.syncToken;
+    }
+    return Failure{FailureKind::kMalformed, kMultiStatus, "the server's sync report does not end"};
+  }
+
+  Answer<std::vector<ItemData>> fetch(const std::vector<std::string>& hrefs) override {
+    std::vector<ItemData> items;
+    for (std::size_t start = 0; start < hrefs.size(); start += kHrefsPerReport) {
+      const std::vector<std::string> batch(hrefs.begin() + static_cast<std::ptrdiff_t>(start),
+                                           hrefs.begin() + static_cast<std::ptrdiff_t>(
+                                                               std::min(hrefs.size(), start + kHrefsPerReport)));
+      auto answer = multistatus("REPORT", collectionPath_, "1", multigetBody(batch), "a read of the events");
+      if (auto* failure = std::get_if<Failure>(&answer)) return *failure;
+      for (const DavResponse& response : std::get<Multistatus>(answer).responses) {
+        if (!response.calendarData || (response.status != 0 && !isSuccess(response.status))) continue;
+        items.push_back({hrefPath(response.href, collectionPath_), response.etag.value_or(""), *response.calendarData});
+      }
+    }
+    return items;
+  }
+
+  Answer<ItemVersion> create(const std::string& name, const std::string& ics) override {
+    const std::string path = collectionPath_ + pathSegment(name);
+    auto answer = put(path, {"If-None-Match", "*"}, ics, "the upload of a new event");
+    if (auto* failure = std::get_if<Failure>(&answer)) return *failure;
+    return ItemVersion{path, std::get<std::string>(answer)};
+  }
+
+  Answer<std::string> replace(const std::string& href, const std::string& etag, const std::string& ics) override {
+    return put(hrefPath(href, collectionPath_), {"If-Match", etag}, ics, "the upload of a changed event");
+  }
+
+  std::optional<Failure> remove(const std::string& href, const std::string& etag) override {
+    auto answer = http_.send({"DELETE", origin_ + hrefPath(href, collectionPath_), {{"If-Match", etag}}, ""});
+    if (auto* failure = std::get_if<Failure>(&answer)) return *failure;
+    const HttpResponse& response = std::get<HttpResponse>(answer);
+    if (isSuccess(response.status) || response.status == 404 || response.status == 410) return std::nullopt;
+    return failureFor(response, "the removal of an event", hasPassword_);
+  }
+
+  int requestsSent() const override { return http_.requestsSent(); }
+
+ private:
+  Answer<Multistatus> multistatus(const char* method, const std::string& path, const char* depth,
+                                  const std::string& body, const std::string& what) {
+    auto answer = http_.send({method, origin_ + path, {{"Depth", depth}, {"Content-Type", kXmlType}}, body});
+    if (auto* failure = std::get_if<Failure>(&answer)) return *failure;
+    const HttpResponse& response = std::get<HttpResponse>(answer);
+    if (response.status != kMultiStatus) {
+      // RFC 6578: a token the server no longer knows is a 403 or 409 naming valid-sync-token.
+      if (namesPrecondition(response.body, "valid-sync-token"))
+        return Failure{FailureKind::kTokenInvalid, response.status, "the server no longer knows the sync token"};
+      if (isSuccess(response.status))
+        return Failure{FailureKind::kMalformed, response.status,
+                       oneLine("the server answered " + what + " without a multistatus (" +
+                               std::to_string(response.status) + ")")};
+      return failureFor(response, what, hasPassword_);
+    }
+    auto parsed = parseMultistatus(response.body);
+    if (auto* failure = std::get_if<Failure>(&parsed)) {
+      failure->httpStatus = response.status;
+      failure->message = oneLine(failure->message + " (" + what + " at " + origin_ + ")");
+    }
+    return parsed;
+  }
+
+  Answer<std::string> put(const std::string& path, std::pair<std::string, std::string> condition,
+                          const std::string& ics, const std::string& what) {
+    auto answer = http_.send({"PUT", origin_ + path, {std::move(condition), {"Content-Type", kCalendarType}}, ics});
+    if (auto* failure = std::get_if<Failure>(&answer)) return *failure;
+    const HttpResponse& response = std::get<HttpResponse>(answer);
+    if (!isSuccess(response.status)) return failureFor(response, what, hasPassword_);
+    return strongEtag(response.etag);
+  }
+
+  static void noteChanged(Changes& changes, ItemVersion item) {
+    std::erase_if(changes.removed, [&](const std::string& href) { return samePath(href, item.href); });
+    std::erase_if(changes.changed, [&](const ItemVersion& old) { return samePath(old.href, item.href); });
+    changes.changed.push_back(std::move(item));
+  }
+  static void noteRemoved(Changes& changes, const std::string& href) {
+    std::erase_if(changes.changed, [&](const ItemVersion& old) { return samePath(old.href, href); });
+    if (std::none_of(changes.removed.begin(), changes.removed.end(),
+                     [&](const std::string& old) { return samePath(old, href); }))
+      changes.removed.push_back(href);
+  }
+
+  std::string origin_;
+  std::string collectionPath_;
+  bool hasPassword_;
+  HttpClient http_;
+};
+
+}  // namespace
+
+Answer<std::unique_ptr<DavSession>> openDavSession(const SessionSettings& given) {
+  SessionSettings settings = given;
+  const UrlUser split = splitUserFromUrl(given.url);
+  if (settings.user.empty()) settings.user = split.user;
+  const std::string url = split.url;
+  const std::string origin = urlOrigin(url);
+  const std::string lowerScheme = origin.substr(0, origin.find("://"));
+  if (origin.empty() || (lowerScheme != "http" && lowerScheme != "https"))
+    return Failure{FailureKind::kRefused, 0, oneLine("not an http or https URL: " + url)};
+  if (url.find_first_of(" \t\r\n") != std::string::npos)
+    return Failure{FailureKind::kRefused, 0, oneLine("the URL holds spaces or line breaks: " + url)};
+  if (lowerScheme == "http" && !settings.password.empty() && !isLoopbackHost(urlHost(url)))
+    return Failure{FailureKind::kRefused, 0,
+                   oneLine("a password is not sent over plain http to " + origin +
+                           "; use https (plain http is for this machine only)")};
+  return std::unique_ptr<DavSession>(std::make_unique<CurlDavSession>(url, settings));
+}
+
+}  // namespace tembrola::caldav
