@@ -39,8 +39,6 @@ struct Failure {
   std::string message;  // one line, for the user, no control characters
 };
 
-// Where the calendar is and who asks. `url` is the collection's absolute http(s) URL; a user
-// written in it ("https://ana@host/...") is taken when `user` is empty.
 // How long and how much a server may take. The defaults are the caps every session uses;
 // tests lower them to show a cap quickly.
 inline constexpr std::chrono::milliseconds kConnectTimeout = std::chrono::seconds(10);
@@ -53,6 +51,8 @@ struct SessionLimits {
   std::size_t maxAnswerBytes = kMaxAnswerBytes;
 };
 
+// Where the calendar is and who asks. `url` is the collection's absolute http(s) URL; a user
+// written in it ("https://ana@host/...") is taken when `user` is empty.
 struct SessionSettings {
   std::string url;
   std::string user;

@@ -5,7 +5,7 @@
 namespace tembrola::cli {
 
 caldav::SessionSettings sessionSettingsFor(const sync::SyncLink& link) {
-  caldav::SessionSettings settings{link.url, link.user, {}};
+  caldav::SessionSettings settings{link.url, link.user, {}, {}};
   if (auto password = caldav::findPassword(link.url, link.user)) settings.password = std::move(*password);
   return settings;
 }

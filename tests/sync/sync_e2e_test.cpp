@@ -247,8 +247,11 @@ TEST_P(SyncCommands, ChangesAndDeletionsGoBothWaysAndKeepWhatTheOtherSideWrote) 
   writeCalendarFile(folder.path(), "TEMBROL1.DTE", here);
   // There: Party renamed, Dentist deleted.
   phone->put("party.ics", allDay("party", 9, "Party at Jo's"));
-  for (const PhoneItem& item : phone->items())
-    if (item.ics.find("UID:dentist") != std::string::npos) ASSERT_TRUE(phone->remove(item.href));
+  for (const PhoneItem& item : phone->items()) {
+    if (item.ics.find("UID:dentist") != std::string::npos) {
+      ASSERT_TRUE(phone->remove(item.href));
+    }
+  }
 
   const CommandResult synced = sync();
   ASSERT_EQ(synced.status, 0) << synced.err;

@@ -142,7 +142,7 @@ class SyncRun : public ::testing::Test {
     const std::string name = testing::paddedFileName("TEMBROL1.DTE");
     EXPECT_EQ(engine.load(shell::kCalendarTable, name), 0);
     const int count = engine.clearMarks(shell::kCalendarTable);
-    const SyncRequest request{kModule, {"http://127.0.0.1/cal/", "ana", ""}, false, today, 1765670400};
+    const SyncRequest request{kModule, {"http://127.0.0.1/cal/", "ana", "", {}}, false, today, 1765670400};
     SyncResult result = syncCalendar(request, state, engine, shell::kCalendarTable, count);
     if (write && !result.changedNothing)
       EXPECT_EQ(engine.save(shell::kCalendarTable, name), 0);
