@@ -119,10 +119,13 @@ class Run {
         return listing;
       }
     }
-    // From the start: the whole collection, with a token where the server keeps them.
+    // From the start: the whole collection, with a token where the server keeps them. A
+    // server that gave none before has no sync report: its ETags are listed straight away.
     std::vector<caldav::ItemVersion> all;
     std::string token;
-    auto changes = dav_->changesSince("");
+    auto changes = state_.synced && state_.token.empty()
+                       ? Answer<caldav::Changes>(Failure{FailureKind::kServerError, 0, "no sync report"})
+                       : dav_->changesSince("");
     if (const Failure* failure = failureOf(changes)) {
       if (!canListInstead(*failure)) return fail(*failure);
       auto listed = dav_->list();

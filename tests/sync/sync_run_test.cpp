@@ -34,6 +34,7 @@ struct MemoryCollection {
   std::vector<std::string> requests;  // "REPORT", "MULTIGET", "PUT", "DELETE"
   int failAt = -1;                    // the number of the request that fails
   FailureKind failure = FailureKind::kServerError;
+  bool withoutReport = false;  // a server that has no sync-collection report
 
   void change(const std::string& href) { log.emplace_back(++version, href); }
   std::string put(const std::string& href, const std::string& ics) {
@@ -62,6 +63,7 @@ class MemorySession : public caldav::DavSession {
   }
   Answer<caldav::Changes> changesSince(const std::string& since) override {
     if (auto failure = collection->ask("REPORT")) return *failure;
+    if (collection->withoutReport) return Failure{FailureKind::kForbidden, 403, "no such report"};
     const int from = since.empty() ? 0 : std::stoi(since);
     caldav::Changes changes{{}, {}, token()};
     std::set<std::string> seen;
@@ -259,6 +261,20 @@ TEST_F(SyncRun, NoChangeAsksOnceAndAChangeHereTakesThreeRequests) {
   EXPECT_EQ(changed.counts.sent, 1);
   EXPECT_EQ(serverSummaries(), (std::vector<std::string>{"Dentist", "Gym at 7"}));
   EXPECT_EQ(server.items.count("/cal/gym.ics"), 1u);
+}
+
+TEST_F(SyncRun, AServerWithoutSyncTokensIsAskedForItsETagsOnce) {
+  server.withoutReport = true;
+  calendarWith({{2026, 12, 20, 'T', "Dentist"}});
+  server.put("/cal/gym.ics", eventObject("gym", "20261221", "Gym"));
+  SyncState state = sync({}).state;
+  EXPECT_EQ(state.token, "");
+  EXPECT_EQ(serverSummaries(), (std::vector<std::string>{"Dentist", "Gym"}));
+  server.requests.clear();
+  const SyncResult quiet = sync(state);
+  EXPECT_EQ(server.requests, std::vector<std::string>{"PROPFIND"});
+  EXPECT_EQ(quiet.counts.sent + quiet.counts.received, 0);
+  EXPECT_EQ(calendarTexts(), (std::vector<std::string>{"Dentist", "Gym"}));
 }
 
 TEST_F(SyncRun, AnEventChangedThereBetweenListingAndChangingIsNotOverwritten) {
