@@ -171,6 +171,30 @@ TEST_F(DirectoryScreen, DeletingTheSecondOfThreeFreesItsDigitForTheNextCalendar)
   EXPECT_EQ(rowText(screen(), 8, 24, 30), "3-Third");
 }
 
+TEST_F(DirectoryScreen, ACalendarsServerLinkGoesWithItAndANewCalendarTakesNone) {
+  create("Linked");
+  create("Other");
+  EXPECT_FALSE(run().has_value());
+  std::ofstream(file("TEMBROL1.SYN")) << "tembrola-sync 1\nurl http://127.0.0.1/a/\n";
+  std::ofstream(file("TEMBROL2.SYN")) << "tembrola-sync 1\nurl http://127.0.0.1/b/\n";
+  // A link left behind by a calendar deleted some other way.
+  std::ofstream(file("TEMBROL3.SYN")) << "tembrola-sync 1\nurl http://127.0.0.1/c/\n";
+  console.type("d1");
+  console.type("y");
+  EXPECT_FALSE(run(program::stepTable(), shell::Step::kDirectoryPrompt).has_value());
+  EXPECT_FALSE(std::filesystem::exists(file("TEMBROL1.SYN")));
+  EXPECT_TRUE(std::filesystem::exists(file("TEMBROL2.SYN")));
+
+  create("New one");  // takes digit 1 again
+  create("Newer");    // digit 3
+  EXPECT_FALSE(run(program::stepTable(), shell::Step::kDirectoryPrompt).has_value());
+  EXPECT_TRUE(std::filesystem::exists(file("TEMBROL1.DTE")));
+  EXPECT_TRUE(std::filesystem::exists(file("TEMBROL3.DTE")));
+  EXPECT_FALSE(std::filesystem::exists(file("TEMBROL1.SYN")));
+  EXPECT_FALSE(std::filesystem::exists(file("TEMBROL3.SYN")));
+  EXPECT_TRUE(std::filesystem::exists(file("TEMBROL2.SYN")));
+}
+
 TEST_F(DirectoryScreen, DeleteAskedWithAnythingButYKeepsTheCalendar) {
   create("Keep me");
   console.type("d1");
