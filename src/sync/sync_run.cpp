@@ -164,8 +164,10 @@ class Run {
   bool read(const Listing& listing, ServerView& view, bool& complete) {
     std::vector<std::string> hrefs;
     for (const caldav::ItemVersion& item : listing.changed) hrefs.push_back(item.href);
+    // Items that found no room before are read again while there is room, or may be once
+    // the server's removals and changes are made here.
     const int room = exchange::calendarRoom(tables_, table_) - entryCount_;
-    if (room > 0) {
+    if (room > 0 || !listing.removed.empty() || !listing.changed.empty()) {
       std::set<std::string> asked(hrefs.begin(), hrefs.end());
       std::set<std::string> removed(listing.removed.begin(), listing.removed.end());
       for (const SyncedItem& item : state_.items)

@@ -133,8 +133,8 @@ class SyncRun : public ::testing::Test {
   void SetUp() override { collection = &server; }
   void TearDown() override { collection = nullptr; }
 
-  void calendarWith(const std::vector<testing::PlannedEntry>& entries) {
-    testing::writeCalendarFile(folder.path(), "TEMBROL1.DTE", entries);
+  void calendarWith(const std::vector<testing::PlannedEntry>& entries, int slots = testing::kCalendarSlots) {
+    testing::writeCalendarFile(folder.path(), "TEMBROL1.DTE", entries, slots);
   }
 
   // One sync of TEMBROL1.DTE from `state`; the calendar is written when `write` says so, as
@@ -275,6 +275,28 @@ TEST_F(SyncRun, AServerWithoutSyncTokensIsAskedForItsETagsOnce) {
   EXPECT_EQ(server.requests, std::vector<std::string>{"PROPFIND"});
   EXPECT_EQ(quiet.counts.sent + quiet.counts.received, 0);
   EXPECT_EQ(calendarTexts(), (std::vector<std::string>{"Dentist", "Gym"}));
+}
+
+TEST_F(SyncRun, EventsWithoutRoomWaitOnTheServerAndComeInWhenThereIsRoom) {
+  calendarWith({{2026, 12, 14, 'T', "Mine"}}, 4);
+  for (int day = 15; day <= 20; ++day)
+    server.put("/cal/" + std::to_string(day) + ".ics", eventObject(std::to_string(day), "202612" + std::to_string(day),
+                                                                  "Day " + std::to_string(day)));
+  const SyncResult first = sync({});
+  EXPECT_EQ(first.counts.received, 3);
+  EXPECT_EQ(first.counts.leftThere, 3);
+  EXPECT_EQ(calendarTexts(), (std::vector<std::string>{"Mine", "Day 15", "Day 16", "Day 17"}));
+
+  server.items.erase("/cal/15.ics");
+  server.change("/cal/15.ics");
+  server.items.erase("/cal/16.ics");
+  server.change("/cal/16.ics");
+  const SyncResult second = sync(first.state);
+  EXPECT_EQ(second.counts.deletedHere, 2);
+  EXPECT_EQ(second.counts.received, 2);
+  EXPECT_EQ(second.counts.leftThere, 1);
+  EXPECT_EQ(calendarTexts(), (std::vector<std::string>{"Mine", "Day 17", "Day 18", "Day 19"}));
+  EXPECT_EQ(server.items.size(), 5u);  // nothing deleted there for want of room here
 }
 
 TEST_F(SyncRun, AnEventChangedThereBetweenListingAndChangingIsNotOverwritten) {
