@@ -91,18 +91,24 @@ std::string calendarFileText(const directory::CalendarListing& calendar) {
   return name;
 }
 
-std::optional<OneCalendar> openOneCalendar(CommandContext& context, const std::string& cal, int& status) {
+std::unique_ptr<DataFolder> openFolderWithCalendars(CommandContext& context) {
   std::string problem;
-  OneCalendar opened{DataFolder::open(context.folder, problem), nullptr};
-  status = kStatusFailed;
-  if (!opened.folder) {
+  auto folder = DataFolder::open(context.folder, problem);
+  if (!folder) {
     context.err << "tembrola: " << problem << "\n";
-    return std::nullopt;
+    return nullptr;
   }
-  if (!opened.folder->hasDirectory()) {
+  if (!folder->hasDirectory()) {
     context.err << "tembrola: no calendars here (" << context.folder.string() << ")\n";
-    return std::nullopt;
+    return nullptr;
   }
+  return folder;
+}
+
+std::optional<OneCalendar> openOneCalendar(CommandContext& context, const std::string& cal, int& status) {
+  OneCalendar opened{openFolderWithCalendars(context), nullptr};
+  status = kStatusFailed;
+  if (!opened.folder) return std::nullopt;
   opened.calendar = opened.folder->find(cal);
   if (opened.calendar == nullptr) {
     status = usageError(context, "no calendar \"" + cal + "\"");

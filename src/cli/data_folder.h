@@ -72,6 +72,10 @@ struct OneCalendar {
   const directory::CalendarListing* calendar = nullptr;
 };
 
+// Opens the context's folder; nothing when it cannot be had or holds no calendars (the
+// reason said on the context's error stream).
+std::unique_ptr<DataFolder> openFolderWithCalendars(CommandContext& context);
+
 // Opens the context's folder and finds CAL in it. Nothing when that fails: the reason is
 // said on the context's error stream and `status` holds the exit status (a folder in use or
 // without calendars: failed; a CAL that names no calendar: a usage error).

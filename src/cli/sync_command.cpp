@@ -82,16 +82,9 @@ int runSync(CommandContext& context, const Arguments& arguments) {
     }
   }
 
+  auto folder = openFolderWithCalendars(context);
+  if (!folder) return kStatusFailed;
   std::string problem;
-  auto folder = DataFolder::open(context.folder, problem);
-  if (!folder) {
-    context.err << "tembrola: " << problem << "\n";
-    return kStatusFailed;
-  }
-  if (!folder->hasDirectory()) {
-    context.err << "tembrola: no calendars here (" << context.folder.string() << ")\n";
-    return kStatusFailed;
-  }
   std::vector<const directory::CalendarListing*> chosen;
   for (const std::string& cal : named) {
     const directory::CalendarListing* calendar = folder->find(cal);

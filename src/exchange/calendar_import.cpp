@@ -13,7 +13,6 @@
 
 namespace tembrola::exchange {
 
-namespace {
 shell::EntryRecord recordOf(const ImportedEntry& entry, const shell::Today& today) {
   shell::EntryRecord record;
   record.setKey(shell::makeDateKey(entry.year - shell::kKeyBaseYear, entry.month, entry.day));
@@ -23,6 +22,7 @@ shell::EntryRecord recordOf(const ImportedEntry& entry, const shell::Today& toda
   return record;
 }
 
+namespace {
 // The year byte of the calendar's earliest entry, or nothing for an empty calendar.
 std::optional<int> firstYearByte(tables::TableEngine& tables, int table, int entryCount, shell::EntryRecord& scratch) {
   if (entryCount == 0) return std::nullopt;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "exchange/imported_entry.h"
+#include "shell/entry_record.h"
 #include "shell/today.h"
 
 namespace tembrola::tables {
@@ -23,6 +24,9 @@ struct ImportSummary {
   int yearMarkers = 0;  // markers made for the added entries
   int entryCount = 0;   // entries of the calendar afterwards
 };
+
+// The 40-byte record of an entry to be: its date key, weekday, status and text.
+shell::EntryRecord recordOf(const ImportedEntry& entry, const shell::Today& today);
 
 // The most entries the loaded table can hold: what an import keeps while it reads.
 int calendarRoom(const tables::TableEngine& tables, int table);

@@ -1,5 +1,6 @@
 #include "sync/synced_entry.h"
 
+#include "exchange/calendar_import.h"
 #include "exchange/entry_time.h"
 #include "shell/dates.h"
 
@@ -35,12 +36,7 @@ exchange::ImportedEntry importedEntryOf(const SyncedEntry& entry) {
 }
 
 shell::EntryRecord entryRecordOf(const SyncedEntry& entry, const shell::Today& today) {
-  shell::EntryRecord record;
-  record.setKey(shell::makeDateKey(entry.year - shell::kKeyBaseYear, entry.month, entry.day));
-  record.setWeekday(static_cast<std::uint8_t>(shell::weekdayOfDate(entry.day, entry.month, entry.year, today.civil())));
-  record.setStatus(std::string(1, entry.status));
-  record.setEventText(entry.text);
-  return record;
+  return exchange::recordOf(importedEntryOf(entry), today);
 }
 
 }  // namespace tembrola::sync
