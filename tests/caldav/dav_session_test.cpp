@@ -30,14 +30,14 @@ std::string eventIcs(const std::string& uid, const std::string& summary, const s
          "\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
 }
 
+// The answer's value (a copy, so it outlives the answer); an empty one after a failure.
 template <class T>
-const T& answerOf(const Answer<T>& answer) {
-  static const T nothing{};
+T answerOf(Answer<T> answer) {
   if (const Failure* failure = std::get_if<Failure>(&answer)) {
     ADD_FAILURE() << "failed: " << failure->message;
-    return nothing;
+    return T{};
   }
-  return std::get<T>(answer);
+  return std::move(std::get<T>(answer));
 }
 
 template <class T>
@@ -497,6 +497,175 @@ TEST(DavSessionSafetyTest, StatusesBecomeFailures) {
     EXPECT_EQ(failure.httpStatus, c.status);
     EXPECT_TRUE(oneCleanLine(failure.message)) << failure.message;
   }
+}
+
+struct PutCase {
+  const char* what;
+  std::string headers;
+  std::string etag;
+};
+
+TEST(DavSessionAnswersTest, EtagOfAPutIsKeptOnlyWhenStrong) {
+  const PutCase cases[] = {
+      {"strong", "ETag: \"abc\"\r\n", "\"abc\""},
+      {"none", "", ""},
+      {"weak", "ETag: W/\"abc\"\r\n", ""},
+  };
+  for (const PutCase& c : cases) {
+    std::string seen;
+    CannedHttpServer server([&](const std::string& request) -> std::optional<std::string> {
+      seen = request;
+      return CannedHttpServer::answer(201, c.headers, "");
+    });
+    auto session = openOrFail({server.url("/cal"), "ana", "pw", {}});
+    ASSERT_TRUE(session);
+    const ItemVersion made = answerOf(session->create("new event.ics", "BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n"));
+    EXPECT_EQ(made.href, "/cal/new%20event.ics") << c.what;
+    EXPECT_EQ(made.etag, c.etag) << c.what;
+    EXPECT_EQ(seen.rfind("PUT /cal/new%20event.ics HTTP/1.1\r\n", 0), 0u) << seen;
+    EXPECT_NE(seen.find("If-None-Match: *\r\n"), std::string::npos) << seen;
+    EXPECT_NE(seen.find("Content-Type: text/calendar; charset=utf-8\r\n"), std::string::npos) << seen;
+    EXPECT_NE(seen.find("Authorization: Basic "), std::string::npos) << seen;
+  }
+}
+
+TEST(DavSessionAnswersTest, ReplaceAndRemoveSendIfMatch) {
+  std::vector<std::string> seen;
+  CannedHttpServer server([&](const std::string& request) -> std::optional<std::string> {
+    seen.push_back(request);
+    return CannedHttpServer::answer(request.rfind("DELETE", 0) == 0 ? 404 : 204, "ETag: \"v2\"\r\n", "");
+  });
+  auto session = openOrFail({server.url("/cal/"), "ana", "pw", {}});
+  ASSERT_TRUE(session);
+  EXPECT_EQ(answerOf(session->replace("/cal/a.ics", "\"v1\"", "X")), "\"v2\"");
+  EXPECT_EQ(session->remove("http://elsewhere.example/cal/a.ics", "\"v2\""), std::nullopt);  // 404: gone already
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].rfind("PUT /cal/a.ics ", 0), 0u);
+  EXPECT_NE(seen[0].find("If-Match: \"v1\"\r\n"), std::string::npos) << seen[0];
+  EXPECT_EQ(seen[1].rfind("DELETE /cal/a.ics ", 0), 0u) << "an href's host is never contacted: " << seen[1];
+  EXPECT_NE(seen[1].find("If-Match: \"v2\"\r\n"), std::string::npos) << seen[1];
+}
+
+std::string response(const std::string& href, const std::string& prop, int status = 200) {
+  return "<d:response><d:href>" + href + "</d:href><d:propstat><d:prop>" + prop +
+         "</d:prop><d:status>HTTP/1.1 " + std::to_string(status) + " X</d:status></d:propstat></d:response>";
+}
+
+std::string multistatus(const std::string& responses, const std::string& extra = "") {
+  return "<?xml version=\"1.0\"?><d:multistatus xmlns:d=\"DAV:\" xmlns:c=\"urn:ietf:params:xml:ns:caldav\">" +
+         responses + extra + "</d:multistatus>";
+}
+
+TEST(DavSessionAnswersTest, ListedHrefsBecomePathsAndCollectionsAreLeftOut) {
+  int port = 0;
+  CannedHttpServer server([&](const std::string&) -> std::optional<std::string> {
+    const std::string etag = "<d:getetag>\"e\"</d:getetag>";
+    return CannedHttpServer::answer(
+        207, "",
+        multistatus(response("/cal/", "<d:resourcetype><d:collection/></d:resourcetype>" + etag) +
+                    response("http://127.0.0.1:" + std::to_string(port) + "/cal/a.ics", etag) +
+                    response("b.ics", etag) + response("/cal/sub/", "<d:resourcetype><d:collection/></d:resourcetype>") +
+                    response("/%63al/", "") + response("/cal/c%20d.ics", etag) +
+                    "<d:response><d:href>/cal/gone.ics</d:href><d:status>HTTP/1.1 404 Not Found</d:status></d:response>"));
+  });
+  port = server.port();
+  auto session = openOrFail({server.url("/cal/"), "ana", "pw", {}});
+  ASSERT_TRUE(session);
+  std::vector<std::string> hrefs;
+  for (const ItemVersion& item : answerOf(session->list())) hrefs.push_back(item.href);
+  EXPECT_EQ(hrefs, (std::vector<std::string>{"/cal/a.ics", "/cal/b.ics", "/cal/c%20d.ics"}));
+}
+
+TEST(DavSessionAnswersTest, MultigetLeavesOutItemsWithoutCalendarData) {
+  std::string seen;
+  CannedHttpServer server([&](const std::string& request) -> std::optional<std::string> {
+    seen = request;
+    return CannedHttpServer::answer(
+        207, "",
+        multistatus(response("/cal/a.ics", "<d:getetag>\"a\"</d:getetag><c:calendar-data>BEGIN:A&#13;\nEND:A"
+                                           "</c:calendar-data>") +
+                    response("/cal/b.ics", "<d:getetag>\"b\"</d:getetag>") +
+                    response("/cal/c.ics", "<c:calendar-data>lost</c:calendar-data>", 404) +
+                    response("/cal/d.ics", "<d:getetag>\"d\"</d:getetag><c:calendar-data><![CDATA[D & <d>]]>"
+                                           "</c:calendar-data>")));
+  });
+  auto session = openOrFail({server.url("/cal/"), "ana", "pw", {}});
+  ASSERT_TRUE(session);
+  const std::vector<ItemData> items =
+      answerOf(session->fetch({"/cal/a.ics", "/cal/b.ics", "/cal/c.ics", "/cal/d.ics", "/cal/<&>.ics"}));
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[0].href, "/cal/a.ics");
+  EXPECT_EQ(items[0].etag, "\"a\"");
+  EXPECT_EQ(items[0].ics, "BEGIN:A\r\nEND:A");
+  EXPECT_EQ(items[1].ics, "D & <d>");
+  EXPECT_NE(seen.find("<d:href>/cal/&lt;&amp;&gt;.ics</d:href>"), std::string::npos) << "hrefs are escaped: " << seen;
+}
+
+TEST(DavSessionAnswersTest, SyncReportReadsRemovalsAndAsksAgainWhenTruncated) {
+  std::vector<std::string> seen;
+  CannedHttpServer server([&](const std::string& request) -> std::optional<std::string> {
+    seen.push_back(request);
+    if (request.find("<d:sync-token>t1</d:sync-token>") != std::string::npos)
+      return CannedHttpServer::answer(
+          207, "",
+          multistatus(response("/cal/a.ics", "<d:getetag>\"a\"</d:getetag>") +
+                          "<d:response><d:href>/cal/b.ics</d:href><d:status>HTTP/1.1 404 X</d:status></d:response>"
+                          "<d:response><d:href>/cal/</d:href><d:status>HTTP/1.1 507 X</d:status></d:response>",
+                      "<d:sync-token>t2</d:sync-token>"));
+    return CannedHttpServer::answer(
+        207, "",
+        multistatus("<d:response><d:href>/cal/a.ics</d:href><d:status>HTTP/1.1 404 X</d:status></d:response>" +
+                        response("/cal/c.ics", "<d:getetag>\"c\"</d:getetag>"),
+                    "<d:sync-token>t3</d:sync-token>"));
+  });
+  auto session = openOrFail({server.url("/cal/"), "ana", "pw", {}});
+  ASSERT_TRUE(session);
+  const Changes changes = answerOf(session->changesSince("t1"));
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_NE(seen[0].find("Depth: 0\r\n"), std::string::npos);
+  EXPECT_NE(seen[1].find("<d:sync-token>t2</d:sync-token>"), std::string::npos);
+  ASSERT_EQ(changes.changed.size(), 1u);
+  EXPECT_EQ(changes.changed[0].href, "/cal/c.ics");
+  EXPECT_EQ(changes.removed, (std::vector<std::string>{"/cal/b.ics", "/cal/a.ics"}));
+  EXPECT_EQ(changes.syncToken, "t3");
+}
+
+TEST(DavSessionAnswersTest, SyncReportWithoutTokenIsMalformed) {
+  CannedHttpServer server([&](const std::string&) -> std::optional<std::string> {
+    return CannedHttpServer::answer(207, "", multistatus(response("/cal/a.ics", "<d:getetag>\"a\"</d:getetag>")));
+  });
+  auto session = openOrFail({server.url("/cal/"), "ana", "pw", {}});
+  ASSERT_TRUE(session);
+  EXPECT_EQ(failureOf(session->changesSince("")).kind, FailureKind::kMalformed);
+}
+
+TEST(DavSessionAnswersTest, ServerAskingForDigestGetsDigest) {
+  std::vector<std::string> seen;
+  CannedHttpServer server([&](const std::string& request) -> std::optional<std::string> {
+    seen.push_back(request);
+    if (request.find("Authorization: Digest ") == std::string::npos)
+      return CannedHttpServer::answer(401, "WWW-Authenticate: Digest realm=\"t\", nonce=\"n1\", qop=\"auth\"\r\n", "");
+    return CannedHttpServer::answer(207, "", multistatusWithName("Digest calendar"));
+  });
+  auto session = openOrFail({server.url("/cal/"), "ana", "pw", {}});
+  ASSERT_TRUE(session);
+  EXPECT_EQ(answerOf(session->describe()).displayName, "Digest calendar");
+  ASSERT_GE(seen.size(), 2u);
+  EXPECT_NE(seen.back().find("username=\"ana\""), std::string::npos) << seen.back();
+  EXPECT_EQ(seen.back().find("pw"), std::string::npos) << "Digest never sends the password itself";
+  EXPECT_EQ(session->requestsSent(), static_cast<int>(seen.size()));
+}
+
+TEST(DavSessionAnswersTest, NoPasswordNoAuthorization) {
+  std::string seen;
+  CannedHttpServer server([&](const std::string& request) -> std::optional<std::string> {
+    seen = request;
+    return CannedHttpServer::answer(207, "", multistatusWithName("Open"));
+  });
+  auto session = openOrFail({server.url("/cal/"), "ana", "", {}});
+  ASSERT_TRUE(session);
+  EXPECT_EQ(answerOf(session->describe()).displayName, "Open");
+  EXPECT_EQ(seen.find("Authorization"), std::string::npos) << seen;
 }
 
 }  // namespace
