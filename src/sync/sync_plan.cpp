@@ -137,8 +137,8 @@ class Planner {
     for (const SyncedEntry& entry : item.entries) {
       if (auto here = pool_.take(entry))
         presence.here.push_back(std::move(*here));
-      else if (!entry.isBefore(input_.today))
-        presence.missing.push_back(entry);  // the past that left is history: forgotten
+      else if (entry.status == kPermanent || !entry.isBefore(input_.today))
+        presence.missing.push_back(entry);  // the past that left is history (Clean): forgotten
     }
     return presence;
   }

@@ -6,7 +6,8 @@
 // - A server item not seen before: each entry it gives that the calendar already holds
 //   (same date and text, see SyncedEntry) is matched, never doubled; the others come in.
 // - An entry of a known item gone from the calendar: dated before today it is history (Clean
-//   took it) and nothing happens there; else, when a new entry here has its text or its
+//   took it) and nothing happens there, unless it is a P entry, which Clean moves on instead
+//   of taking; else, when a new entry here has its text or its
 //   date, the entry was changed: the event is changed (an occurrence of a repeating event is
 //   left out and the new entry becomes an event of its own); else it was deleted: the event
 //   is deleted (an occurrence is left out; a series is never deleted for that).
