@@ -117,9 +117,6 @@ class Planner {
       unchangedThere(item, presences[i], changed != changed_.end() ? changed->second : nullptr);
     }
     plan_.uploads = pool_.left();
-    // In a fixed order, so that a sync that changes nothing writes the state as it was.
-    std::stable_sort(plan_.state.items.begin(), plan_.state.items.end(),
-                     [](const SyncedItem& a, const SyncedItem& b) { return a.href < b.href; });
     std::stable_sort(plan_.additions.begin(), plan_.additions.end(), [](const Addition& a, const Addition& b) {
       return std::tie(a.entry.year, a.entry.month, a.entry.day) < std::tie(b.entry.year, b.entry.month, b.entry.day);
     });

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <map>
 #include <random>
 #include <set>
@@ -81,6 +80,9 @@ class Run {
     result_.state.synced = true;
     changeHere(plan);
     changeThere(plan);
+    // In a fixed order, so that a sync that changes nothing writes the state as it was.
+    std::stable_sort(result_.state.items.begin(), result_.state.items.end(),
+                     [](const SyncedItem& a, const SyncedItem& b) { return a.href < b.href; });
     countLeftThere();
     result_.requests = dav_->requestsSent();
     return std::move(result_);
@@ -291,8 +293,6 @@ class Run {
       result_.state.items.push_back({version.href, version.etag, {entry}, 0, 0});
       ++result_.counts.sent;
     }
-    std::stable_sort(result_.state.items.begin(), result_.state.items.end(),
-                     [](const SyncedItem& a, const SyncedItem& b) { return a.href < b.href; });
   }
 
   bool edit(const std::vector<ItemEdit>& edits) {

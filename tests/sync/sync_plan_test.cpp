@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -183,16 +184,17 @@ TEST(SyncPlan, TheStateLinksWhatWasMatchedAndKeepsChangedItemsAsTheyWereUntilCon
   const ServerView server{{}, {{"/c/x2.ics", "e7", {kParty}, {}, 2}}};
   const Plan plan = planSync({state, {e(2026, 12, 20, "Dentist Dr. Roe"), kParty}, server, kToday, kWindowFirst});
   ASSERT_EQ(plan.state.items.size(), 3u);
-  // Sorted by href: x1 edited (old ETag, old entry kept until the server confirms), x2 new
-  // and matched, x3 deleted here (kept until the DELETE is confirmed).
-  EXPECT_EQ(plan.state.items[0].etag, "e1");
-  EXPECT_EQ(plan.state.items[0].entries, std::vector<SyncedEntry>{kDentist});
+  std::map<std::string, SyncedItem> items;
+  for (const SyncedItem& item : plan.state.items) items[item.href] = item;
+  // x1 edited (old ETag, old entry kept until the server confirms), x2 new and matched, x3
+  // deleted here (kept until the DELETE is confirmed).
+  EXPECT_EQ(items["/c/x1.ics"].etag, "e1");
+  EXPECT_EQ(items["/c/x1.ics"].entries, std::vector<SyncedEntry>{kDentist});
   ASSERT_EQ(plan.edits.size(), 1u);
   EXPECT_EQ(plan.edits[0].entriesAfter, std::vector<SyncedEntry>{e(2026, 12, 20, "Dentist Dr. Roe")});
-  EXPECT_EQ(plan.state.items[1].href, "/c/x2.ics");
-  EXPECT_EQ(plan.state.items[1].entries, std::vector<SyncedEntry>{kParty});
-  EXPECT_EQ(plan.state.items[1].outside, 2);
-  EXPECT_EQ(plan.state.items[2].entries, std::vector<SyncedEntry>{kGym});
+  EXPECT_EQ(items["/c/x2.ics"].entries, std::vector<SyncedEntry>{kParty});
+  EXPECT_EQ(items["/c/x2.ics"].outside, 2);
+  EXPECT_EQ(items["/c/x3.ics"].entries, std::vector<SyncedEntry>{kGym});
   ASSERT_EQ(plan.removals.size(), 1u);
   EXPECT_EQ(plan.removals[0].href, "/c/x3.ics");
 }
