@@ -72,7 +72,8 @@ int runLink(CommandContext& context, const Arguments& arguments) {
     return kStatusFailed;
   }
   const std::string shown = exchange::visibleText(link.url, kQuoted);
-  auto session = module->openDavSession(sessionSettingsFor(link));
+  const caldav::SessionSettings settings = sessionSettingsFor(link);
+  auto session = module->openDavSession(settings);
   if (const auto* failure = std::get_if<caldav::Failure>(&session)) {
     context.err << "tembrola: " << failure->message << "; nothing linked\n";
     return kStatusFailed;
@@ -80,6 +81,8 @@ int runLink(CommandContext& context, const Arguments& arguments) {
   auto described = std::get<std::unique_ptr<caldav::DavSession>>(session)->describe();
   if (const auto* failure = std::get_if<caldav::Failure>(&described)) {
     context.err << "tembrola: " << failure->message << "; nothing linked\n";
+    if (failure->kind == caldav::FailureKind::kUnauthorized && settings.password.empty())
+      context.err << "tembrola: " << kNoPasswordHint << "\n";
     return kStatusFailed;
   }
   const caldav::CollectionInfo& info = std::get<caldav::CollectionInfo>(described);

@@ -9,4 +9,8 @@ namespace tembrola::cli {
 
 caldav::SessionSettings sessionSettingsFor(const sync::SyncLink& link);
 
+// What to say after a server refused a sign-in made without a password: where one is read from.
+inline constexpr const char* kNoPasswordHint =
+    "no password was found: set TEMBROLA_PASSWORD, or give the server's host in ~/.netrc";
+
 }  // namespace tembrola::cli

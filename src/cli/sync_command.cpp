@@ -38,6 +38,7 @@ bool syncOne(CommandContext& context, DataFolder& folder, const directory::Calen
   }
   const sync::SyncRequest request{module, sessionSettingsFor(state.link), force, context.today, context.now};
   sync::SyncResult synced = sync::syncCalendar(request, state, folder.tables(), tables::kCalendarTable, count);
+  if (synced.unauthorized && request.settings.password.empty()) synced.problems.push_back(kNoPasswordHint);
   for (const std::string& note : synced.notes)
     context.err << "tembrola: " << title << ": " << exchange::visibleText(note, kQuoted) << "\n";
   for (const std::string& problem : synced.problems)

@@ -159,6 +159,7 @@ class Run {
 
   std::nullopt_t fail(const Failure& failure) {
     result_.problems.push_back(failure.message);
+    if (failure.kind == FailureKind::kUnauthorized) result_.unauthorized = true;
     return std::nullopt;
   }
 

@@ -42,6 +42,7 @@ struct SyncResult {
   SyncCounts counts;
   SyncState state;                    // to be written once the calendar is
   bool changedNothing = false;        // refused or failed before any change: write nothing
+  bool unauthorized = false;          // the server refused the user name or password
   std::vector<std::string> problems;  // why the sync did not do all it should
   std::vector<std::string> notes;     // what else there is to say (events that cannot be read)
   int requests = 0;
