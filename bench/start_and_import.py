@@ -33,11 +33,12 @@ import signal
 import statistics
 import struct
 import subprocess
-import sys
 import tempfile
 import termios
 import threading
 import time
+
+from built_programs import built_programs
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 TERM = "tmux-256color"
@@ -227,12 +228,7 @@ def row(label, *cells):
 
 
 def main():
-    build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build"))
-    program = os.path.abspath(sys.argv[2]) if len(sys.argv) > 2 else os.path.join(build, "tembrola")
-    bare = os.path.join(build, "bench", "tembrola_bare_curses")
-    for needed in (program, bare):
-        if not os.access(needed, os.X_OK):
-            sys.exit(f"{needed} is missing: cmake -DTEMBROLA_BENCH=ON and build tembrola tembrola_bare_curses")
+    _, program, bare = built_programs()
     calcurse = shutil.which("calcurse")
 
     with tempfile.TemporaryDirectory(prefix="tembrola-bench-") as work:

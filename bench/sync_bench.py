@@ -50,6 +50,8 @@ import sys
 import tempfile
 import time
 
+from built_programs import built_programs
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SYSTEM_PYTHON = "/usr/bin/python3"  # Radicale is a Debian package: Debian's python runs it
 RADICALE = "/usr/bin/radicale"
@@ -387,12 +389,7 @@ def print_row(label, client, figures, target=""):
 
 
 def main():
-    build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build"))
-    program = os.path.abspath(sys.argv[2]) if len(sys.argv) > 2 else os.path.join(build, "tembrola")
-    bare = os.path.join(build, "bench", "tembrola_bare_curses")
-    for needed in (program, bare):
-        if not os.access(needed, os.X_OK):
-            sys.exit(f"{needed} is missing: cmake -DTEMBROLA_BENCH=ON and build tembrola tembrola_bare_curses")
+    _, program, bare = built_programs()
     for needed, package in ((RADICALE, "radicale"), (VDIRSYNCER, "vdirsyncer"), (SYSTEM_PYTHON, "python3")):
         if not os.access(needed, os.X_OK):
             sys.exit(f"{needed} is missing: apt-get install {package}")
