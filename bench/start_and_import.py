@@ -40,7 +40,6 @@ import time
 
 from built_programs import built_programs
 
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 TERM = "tmux-256color"
 COLUMNS, ROWS = 80, 25
 QUIET = 0.3             # seconds without output that end the first screen

@@ -52,7 +52,6 @@ import time
 
 from built_programs import built_programs
 
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SYSTEM_PYTHON = "/usr/bin/python3"  # Radicale is a Debian package: Debian's python runs it
 RADICALE = "/usr/bin/radicale"
 VDIRSYNCER = "/usr/bin/vdirsyncer"
