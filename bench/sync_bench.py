@@ -23,6 +23,17 @@ lines):
    PUT of this script, not counted), then each client's sync.
 Between the change rows both clients are brought level again by syncs that are not timed.
 
+Growth (after rows 1 to 4, or alone with --growth): first sync and no-change sync of server
+calendars of 500, 2,000 and 10,000 events into an empty calendar (which keeps 500: the rest
+stays on the server), beside vdirsyncer's first and no-change sync of the same calendar into
+an empty folder. Each server calendar is made by MKCALENDAR and its event files written
+straight into Radicale's storage folder (a bulk load, not counted). Figures: CPU seconds of
+the client process and its children (user + system, from the kernel's accounting of waited
+children), and the requests the server logged; median of GROWTH_ROUNDS runs, each into a fresh
+calendar and folder. Targets: tembrola's first sync at 10,000 costs less CPU than
+vdirsyncer's, and grows linearly: at most 2.5x per doubling from 2,000 on (10,000 is 2.32
+doublings above 2,000).
+
 The 500 events: distinct texts on dates from today over the next year, every third timed
 ("HH:MM text" here; UTC throughout, TZ=UTC). The calendar of row 1 is made by
 `tembrola_bare_curses --prepare FOLDER 0` (an empty calendar) and `tembrola import` of them.
@@ -32,7 +43,8 @@ gets it through TEMBROLA_PASSWORD, vdirsyncer through `password.fetch` (`printen
 in no file. Everything is removed and the server stopped at the end, on Ctrl-C too.
 It is a benchmark: it reports, it does not fail on its figures.
 
-Usage: bench/sync_bench.py [build folder [program]]
+Usage: bench/sync_bench.py [--growth] [build folder [program]]
+  --growth: the growth table only
   default build folder: build (it needs the targets tembrola and tembrola_bare_curses, so
   -DTEMBROLA_BENCH=ON); default program: tembrola in the build folder
 """
@@ -40,7 +52,9 @@ import base64
 import calendar
 import http.client
 import os
+import math
 import re
+import resource
 import secrets
 import signal
 import socket
@@ -68,6 +82,10 @@ WORDS = ["dentist", "team lunch", "budget", "call plumber", "yoga", "school run"
 REQUEST_LINE = re.compile(r"\] ([A-Z]+) request for '")
 RESPONSE_LINE = re.compile(r"\] [A-Z]+ response status for '.*' in ([0-9.]+) seconds")
 PASSWORD_VARIABLE = "TEMBROLA_PASSWORD"
+GROWTH_SIZES = (500, 2_000, 10_000)
+GROWTH_ROUNDS = 3
+GROWTH_LIMIT = 2.5          # CPU at most this many times per doubling of the server calendar
+GROWTH_FROM = 2_000         # ... measured from this size on
 
 
 class Stop(Exception):
@@ -209,8 +227,8 @@ class Phone:
             raise RuntimeError(f"the server answered {answer[0]}: {answer[2][:300].decode(errors='replace')}")
 
 
-def event_day(n):
-    return time.gmtime(time.time() + (n * SPREAD_DAYS // EVENTS) * 86400)
+def event_day(n, total=EVENTS):
+    return time.gmtime(time.time() + (n * SPREAD_DAYS // total) * 86400)
 
 
 def summary(n):
@@ -233,8 +251,8 @@ def entry_text(n):
     return summary(n)
 
 
-def event_lines(n, title=None):
-    day = event_day(n)
+def event_lines(n, title=None, total=EVENTS):
+    day = event_day(n, total)
     date = f"{day.tm_year:04d}{day.tm_mon:02d}{day.tm_mday:02d}"
     if timed(n):
         hour, minute = clock(n)
@@ -258,12 +276,23 @@ def event_file(n):
     return f"bench-{n:03d}.ics"
 
 
+def children_cpu():
+    usage = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return usage.ru_utime + usage.ru_stime
+
+
+LAST_CPU = [0.0]  # CPU seconds of the last run_timed client and its children
+
+
 def run_timed(argv, env):
-    """Wall seconds from start to exit; stops the run on a failed status."""
+    """Wall seconds from start to exit; stops the run on a failed status. The CPU the client
+    (and what it started) used is left in LAST_CPU."""
+    cpu_before = children_cpu()
     started = time.monotonic()
     result = subprocess.run(argv, env=env, stdin=subprocess.DEVNULL, capture_output=True, text=True,
                             timeout=CLIENT_LIMIT)
     seconds = time.monotonic() - started
+    LAST_CPU[0] = children_cpu() - cpu_before
     if result.returncode != 0:
         raise RuntimeError(f"{' '.join(argv)} ended with status {result.returncode}:\n{result.stdout}{result.stderr}")
     return seconds, result.stdout
@@ -388,6 +417,9 @@ def print_row(label, client, figures, target=""):
 
 
 def main():
+    growth_only = "--growth" in sys.argv[1:]
+    if growth_only:
+        sys.argv.remove("--growth")
     _, program, bare = built_programs()
     for needed, package in ((RADICALE, "radicale"), (VDIRSYNCER, "vdirsyncer"), (SYSTEM_PYTHON, "python3")):
         if not os.access(needed, os.X_OK):
@@ -408,7 +440,9 @@ def main():
         phone = Phone(server.port, password)
         try:
             server.start()
-            run_all(server, phone, work, program, bare, env)
+            if not growth_only:
+                run_all(server, phone, work, program, bare, env)
+            run_growth(server, phone, work, program, bare, env)
         finally:
             phone.close()
             server.stop()
@@ -525,6 +559,85 @@ def run_all(server, phone, work, program, bare, env):
     print(f"no-change syncs that rewrote the calendar file: {rewritten} of {ROUNDS}")
     print(f"--version, the cost of starting the client (median ms): tembrola {statistics.median(starts['tembrola']):.1f}, "
           f"vdirsyncer {statistics.median(starts['vdirsyncer']):.1f}")
+
+
+def bulk_load(server, phone, collection, size):
+    """A server calendar of `size` events: made by MKCALENDAR, its files written straight into
+    Radicale's storage folder."""
+    phone.mkcalendar(f"/{USER}/{collection}/", f"Growth {size}")
+    folder = os.path.join(server.folder, "collections", "collection-root", USER, collection)
+    if not os.path.isfile(os.path.join(folder, ".Radicale.props")):
+        raise RuntimeError(f"Radicale keeps its calendars elsewhere than {folder}")
+    for n in range(size):
+        with open(os.path.join(folder, f"bench-{n:05d}.ics"), "w", newline="") as out:
+            out.write(ics_text([event_lines(n, total=size)]))
+
+
+def run_growth(server, phone, work, program, bare, env):
+    counter = iter(range(1_000_000))
+
+    def fresh_folder(kind):
+        return os.path.join(work, f"growth-{kind}{next(counter)}")
+
+    cpu = {}       # (size, client, "first" | "still") -> [CPU seconds]
+    requests = {}  # the same -> [requests]
+    said = {}
+    for size in GROWTH_SIZES:
+        collection = f"growth{size}"
+        bulk_load(server, phone, collection, size)
+        # Radicale reads the new files once (its own caches), untimed: the clients then meet
+        # a server as it is after any other change.
+        Vdirsyncer(fresh_folder("warm"), server.url(collection), env).discover()
+        warm = Tembrola(program, bare, fresh_folder("warm"), env)
+        warm.link(server.url(collection))
+        warm.sync()
+        for r in range(GROWTH_ROUNDS):
+            here = Tembrola(program, bare, fresh_folder("tembrola"), env)
+            here.link(server.url(collection))
+            folder = Vdirsyncer(fresh_folder("vdirsyncer"), server.url(collection), env)
+            folder.discover()
+            turns = [("tembrola", here.sync), ("vdirsyncer", folder.sync)]
+            for name, sync in turns if r % 2 == 0 else reversed(turns):
+                for kind in ("first", "still"):
+                    offset = server.log_size()
+                    _, text = sync()
+                    used = LAST_CPU[0]
+                    count = server.requests_since(offset)[0]
+                    cpu.setdefault((size, name, kind), []).append(used)
+                    requests.setdefault((size, name, kind), []).append(count)
+                    if name == "tembrola" and kind == "first":
+                        said[size] = text.strip()
+            if len(os.listdir(folder.events)) != size:
+                raise RuntimeError(f"vdirsyncer's folder holds {len(os.listdir(folder.events))} events, not {size}")
+
+    def cell(key):
+        counts = requests[key]
+        low, high = min(counts), max(counts)
+        return f"{statistics.median(cpu[key]):.2f}", str(low) if low == high else f"{low}-{high}"
+
+    print(f"\nGrowth: server calendars of {', '.join(f'{s:,}' for s in GROWTH_SIZES)} events, into an empty "
+          f"calendar (which keeps 500) and an empty vdirsyncer folder; CPU seconds of the client (user + system), "
+          f"median of {GROWTH_ROUNDS} rounds; requests the server logged")
+    print(f"  {'events':>7}  {'client':<11}{'first CPU s':>12}{'requests':>10}{'no-change CPU s':>17}{'requests':>10}")
+    for size in GROWTH_SIZES:
+        for name in ("tembrola", "vdirsyncer"):
+            first, still = cell((size, name, "first")), cell((size, name, "still"))
+            print(f"  {size:>7,}  {name:<11}{first[0]:>12}{first[1]:>10}{still[0]:>17}{still[1]:>10}")
+    for size in GROWTH_SIZES:
+        print(f"  tembrola said at {size:,}: {said[size]}")
+
+    def first_cpu(size, name):
+        return statistics.median(cpu[(size, name, "first")])
+
+    top = GROWTH_SIZES[-1]
+    for name in ("tembrola", "vdirsyncer"):
+        ratio = first_cpu(top, name) / first_cpu(GROWTH_FROM, name)
+        per_doubling = ratio ** (1 / math.log2(top / GROWTH_FROM))
+        print(f"  {name}: first sync {top:,} / {GROWTH_FROM:,} = {ratio:.2f}x, {per_doubling:.2f}x per doubling"
+              + (f" (target <= {GROWTH_LIMIT}x)" if name == "tembrola" else ""))
+    mine, theirs = first_cpu(top, "tembrola"), first_cpu(top, "vdirsyncer")
+    print(f"  first sync at {top:,}: tembrola {mine:.2f} s CPU, vdirsyncer {theirs:.2f} s "
+          f"(target: tembrola less): {'met' if mine < theirs else 'NOT met'}")
 
 
 if __name__ == "__main__":

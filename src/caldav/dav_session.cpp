@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "caldav/credentials.h"
 #include "caldav/dav_xml.h"
@@ -62,6 +64,63 @@ std::string pathSegment(const std::string& name) {
   return out;
 }
 
+// A display name as one line: line breaks and tabs as spaces, cut after kMaxNameCharacters
+// characters, never inside one. Other bytes stay as the server sent them (UTF-8): the caller
+// shows them through its own text rules.
+constexpr std::size_t kMaxNameCharacters = 200;
+
+std::string nameLine(const std::string& text) {
+  std::string line;
+  std::size_t characters = 0;
+  for (const char c : text) {
+    const bool starts = (static_cast<unsigned char>(c) & 0xC0) != 0x80;  // not a continuation byte
+    if (starts && ++characters > kMaxNameCharacters) {
+      line += "...";
+      break;
+    }
+    line += c == '\n' || c == '\r' || c == '\t' ? ' ' : c;
+  }
+  const std::size_t begin = line.find_first_not_of(' ');
+  if (begin == std::string::npos) return "";
+  return line.substr(begin, line.find_last_not_of(' ') - begin + 1);
+}
+
+// What a sync report says, gathered over its rounds with each item once, under its normalized
+// path: a later answer about an item replaces an earlier one. Linear in the items.
+class ChangeIndex {
+ public:
+  void changed(const std::string& key, ItemVersion item) { note(key, Entry{true, std::move(item)}); }
+  void removed(const std::string& key, const std::string& href) { note(key, Entry{false, {href, ""}}); }
+
+  void into(Changes& changes) {
+    for (Entry& entry : entries_) {
+      if (entry.dead) continue;
+      if (entry.present) changes.changed.push_back(std::move(entry.item));
+      else changes.removed.push_back(std::move(entry.item.href));
+    }
+  }
+
+ private:
+  struct Entry {
+    bool present;
+    ItemVersion item;
+    bool dead = false;
+  };
+  void note(const std::string& key, Entry entry) {
+    const auto [at, fresh] = latest_.try_emplace(key, entries_.size());
+    if (!fresh) {
+      Entry& old = entries_[at->second];
+      // A removal after a removal says nothing new: the first stays where it was.
+      if (!old.present && !entry.present) return;
+      old.dead = true;
+      at->second = entries_.size();
+    }
+    entries_.push_back(std::move(entry));
+  }
+  std::vector<Entry> entries_;
+  std::unordered_map<std::string, std::size_t> latest_;
+};
+
 // A weak ETag cannot be used in If-Match: the caller then reads the item's ETag again.
 std::string strongEtag(const std::string& etag) { return etag.rfind("W/", 0) == 0 ? "" : etag; }
 
@@ -73,6 +132,7 @@ class CurlDavSession final : public DavSession {
         hasPassword_(!settings.password.empty()),
         http_(settings.user, settings.password, settings.limits) {
     if (collectionPath_.back() != '/') collectionPath_ += '/';
+    collectionKey_ = normalizedPath(collectionPath_);
   }
 
   Answer<CollectionInfo> describe() override {
@@ -81,7 +141,7 @@ class CurlDavSession final : public DavSession {
     const Multistatus& status = std::get<Multistatus>(answer);
     const DavResponse* self = nullptr;
     for (const DavResponse& response : status.responses)
-      if (samePath(hrefPath(response.href, collectionPath_), collectionPath_)) self = &response;
+      if (normalizedPath(hrefPath(response.href, collectionPath_)) == collectionKey_) self = &response;
     if (self == nullptr && status.responses.size() == 1) self = &status.responses.front();
     if (self == nullptr)
       return Failure{FailureKind::kMalformed, kMultiStatus, "the server's answer does not describe the calendar"};
@@ -90,7 +150,7 @@ class CurlDavSession final : public DavSession {
     info.holdsEvents = !self->components ||
                        std::find(self->components->begin(), self->components->end(), "VEVENT") !=
                            self->components->end();
-    info.displayName = oneLine(self->displayName);
+    info.displayName = nameLine(self->displayName);
     info.syncToken = self->syncToken;
     return info;
   }
@@ -99,19 +159,22 @@ class CurlDavSession final : public DavSession {
     auto answer = multistatus("PROPFIND", collectionPath_, "1", listBody(), "a listing of the calendar");
     if (auto* failure = std::get_if<Failure>(&answer)) return *failure;
     std::vector<ItemVersion> items;
+    std::unordered_set<std::string> listed;
     for (const DavResponse& response : std::get<Multistatus>(answer).responses) {
       const std::string path = hrefPath(response.href, collectionPath_);
-      if (samePath(path, collectionPath_) || response.isCollection) continue;
+      const std::string key = normalizedPath(path);
+      if (key == collectionKey_ || response.isCollection) continue;
+      if (!isMember(key, path)) continue;
       if (response.status != 0 && !isSuccess(response.status)) continue;
       if (!response.etag) return Failure{FailureKind::kMalformed, kMultiStatus,
                                          oneLine("the server lists " + path + " without an ETag")};
-      items.push_back({path, *response.etag});
+      if (listed.insert(key).second) items.push_back({path, *response.etag});
     }
     return items;
   }
 
   Answer<Changes> changesSince(const std::string& token) override {
-    Changes changes;
+    ChangeIndex index;
     std::string from = token;
     for (int round = 0; round < kMaxSyncRounds; ++round) {
       auto answer = multistatus("REPORT", collectionPath_, "0", syncCollectionBody(from), "a sync report");
@@ -131,24 +194,37 @@ class CurlDavSession final : public DavSession {
       bool truncated = false;
       for (const DavResponse& response : status.responses) {
         const std::string path = hrefPath(response.href, collectionPath_);
-        if (samePath(path, collectionPath_)) {
+        const std::string key = normalizedPath(path);
+        if (key == collectionKey_) {
           truncated = truncated || response.status == kInsufficientStorage;
           continue;
         }
+        if (response.isCollection || !isMember(key, path)) continue;
         if (response.status == 404 || response.status == 410) {
-          noteRemoved(changes, path);
-        } else if (response.etag && !response.isCollection) {
-          noteChanged(changes, {path, *response.etag});
+          index.removed(key, path);
+        } else if (response.status == 0 || isSuccess(response.status)) {
+          // No ETag in the report: listed with none, so the caller reads it with fetch().
+          index.changed(key, {path, response.etag.value_or("")});
         }
       }
-      changes.syncToken = status.syncToken;
-      if (!truncated || status.syncToken == from) return changes;
+      if (!truncated || status.syncToken == from) {
+        Changes changes;
+        index.into(changes);
+        changes.syncToken = status.syncToken;
+        return changes;
+      }
       from = status.syncToken;
     }
     return Failure{FailureKind::kMalformed, kMultiStatus, "the server's sync report does not end"};
   }
 
-  Answer<std::vector<ItemData>> fetch(const std::vector<std::string>& hrefs) override {
+  Answer<std::vector<ItemData>> fetch(const std::vector<std::string>& asked) override {
+    std::vector<std::string> hrefs;
+    hrefs.reserve(asked.size());
+    for (const std::string& href : asked) {
+      const std::string path = hrefPath(href, collectionPath_);
+      if (isMember(normalizedPath(path), path)) hrefs.push_back(href);
+    }
     std::vector<ItemData> items;
     for (std::size_t start = 0; start < hrefs.size(); start += kHrefsPerReport) {
       const std::vector<std::string> batch(hrefs.begin() + static_cast<std::ptrdiff_t>(start),
@@ -158,7 +234,9 @@ class CurlDavSession final : public DavSession {
       if (auto* failure = std::get_if<Failure>(&answer)) return *failure;
       for (const DavResponse& response : std::get<Multistatus>(answer).responses) {
         if (!response.calendarData || (response.status != 0 && !isSuccess(response.status))) continue;
-        items.push_back({hrefPath(response.href, collectionPath_), response.etag.value_or(""), *response.calendarData});
+        const std::string path = hrefPath(response.href, collectionPath_);
+        if (!isMember(normalizedPath(path), path)) continue;
+        items.push_back({path, response.etag.value_or(""), *response.calendarData});
       }
     }
     return items;
@@ -166,17 +244,22 @@ class CurlDavSession final : public DavSession {
 
   Answer<ItemVersion> create(const std::string& name, const std::string& ics) override {
     const std::string path = collectionPath_ + pathSegment(name);
+    if (auto refused = refusedOutside(path)) return *refused;
     auto answer = put(path, {"If-None-Match", "*"}, ics, "the upload of a new event");
     if (auto* failure = std::get_if<Failure>(&answer)) return *failure;
     return ItemVersion{path, std::get<std::string>(answer)};
   }
 
   Answer<std::string> replace(const std::string& href, const std::string& etag, const std::string& ics) override {
-    return put(hrefPath(href, collectionPath_), {"If-Match", etag}, ics, "the upload of a changed event");
+    const std::string path = hrefPath(href, collectionPath_);
+    if (auto refused = refusedOutside(path)) return *refused;
+    return put(path, {"If-Match", etag}, ics, "the upload of a changed event");
   }
 
   std::optional<Failure> remove(const std::string& href, const std::string& etag) override {
-    auto answer = http_.send({"DELETE", origin_ + hrefPath(href, collectionPath_), {{"If-Match", etag}}, ""});
+    const std::string path = hrefPath(href, collectionPath_);
+    if (auto refused = refusedOutside(path)) return refused;
+    auto answer = http_.send({"DELETE", origin_ + path, {{"If-Match", etag}}, ""});
     if (auto* failure = std::get_if<Failure>(&answer)) return *failure;
     const HttpResponse& response = std::get<HttpResponse>(answer);
     if (isSuccess(response.status) || response.status == 404 || response.status == 410) return std::nullopt;
@@ -184,6 +267,8 @@ class CurlDavSession final : public DavSession {
   }
 
   int requestsSent() const override { return http_.requestsSent(); }
+
+  std::vector<std::string> outsideHrefs() const override { return outside_; }
 
  private:
   Answer<Multistatus> multistatus(const char* method, const std::string& path, const char* depth,
@@ -218,20 +303,24 @@ class CurlDavSession final : public DavSession {
     return strongEtag(response.etag);
   }
 
-  static void noteChanged(Changes& changes, ItemVersion item) {
-    std::erase_if(changes.removed, [&](const std::string& href) { return samePath(href, item.href); });
-    std::erase_if(changes.changed, [&](const ItemVersion& old) { return samePath(old.href, item.href); });
-    changes.changed.push_back(std::move(item));
+  // Whether the path (`key` its normalized form) is a member of the collection; an outside one
+  // is noted, once, and left alone.
+  bool isMember(const std::string& key, const std::string& path) {
+    if (isMemberPath(key, collectionKey_)) return true;
+    if (outsideSeen_.insert(key).second) outside_.push_back(path);
+    return false;
   }
-  static void noteRemoved(Changes& changes, const std::string& href) {
-    std::erase_if(changes.changed, [&](const ItemVersion& old) { return samePath(old.href, href); });
-    if (std::none_of(changes.removed.begin(), changes.removed.end(),
-                     [&](const std::string& old) { return samePath(old, href); }))
-      changes.removed.push_back(href);
+
+  std::optional<Failure> refusedOutside(const std::string& path) {
+    if (isMember(normalizedPath(path), path)) return std::nullopt;
+    return Failure{FailureKind::kRefused, 0, oneLine(path + " is not in the linked calendar; it is left alone")};
   }
 
   std::string origin_;
   std::string collectionPath_;
+  std::string collectionKey_;  // collectionPath_ normalized
+  std::vector<std::string> outside_;  // hrefs outside the collection, in the order seen
+  std::unordered_set<std::string> outsideSeen_;
   bool hasPassword_;
   HttpClient http_;
 };

@@ -64,7 +64,7 @@ struct SessionSettings {
 struct CollectionInfo {
   bool isCalendar = false;      // resourcetype holds C:calendar
   bool holdsEvents = false;     // supported-calendar-component-set holds VEVENT, or is absent
-  std::string displayName;      // may be empty
+  std::string displayName;      // the server's text (UTF-8) on one line, cut; may be empty
   std::string syncToken;        // empty when the server has no sync-collection report
 };
 
@@ -82,6 +82,8 @@ struct ItemData {
 };
 
 // What changed since a sync token: items new or changed, hrefs removed, and the token now.
+// Each item appears once, in its latest state. An item the server reported without an ETag
+// has an empty one: read it with fetch().
 struct Changes {
   std::vector<ItemVersion> changed;
   std::vector<std::string> removed;
@@ -116,6 +118,11 @@ class DavSession {
 
   // Requests sent so far (every HTTP request, redirects included).
   virtual int requestsSent() const = 0;
+
+  // Only members of the collection (after normalising dots and percent-escapes) are read,
+  // changed or deleted. The hrefs the server named outside it so far, each once in the order
+  // seen; they were ignored (and a replace or remove of one refused, kRefused).
+  virtual std::vector<std::string> outsideHrefs() const { return {}; }
 };
 
 // A session, or why none can be had (a bad URL, a password refused over plain http).

@@ -117,8 +117,9 @@ int hexValue(char c) {
   return -1;
 }
 
-std::string percentDecoded(const std::string& text) {
+std::string percentDecoded(std::string_view text) {
   std::string out;
+  out.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 &&
         hexValue(text[i + 2]) >= 0) {
@@ -129,6 +130,21 @@ std::string percentDecoded(const std::string& text) {
     }
   }
   return out;
+}
+
+// A decoded segment written again: unreserved characters as they are, every other byte escaped.
+void appendEscapedSegment(std::string& out, const std::string& segment) {
+  static const char* const kHex = "0123456789ABCDEF";
+  for (const char c : segment) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (std::isalnum(byte) || c == '-' || c == '_' || c == '.' || c == '~') {
+      out += c;
+    } else {
+      out += '%';
+      out += kHex[byte >> 4];
+      out += kHex[byte & 0xF];
+    }
+  }
 }
 
 }  // namespace
@@ -245,11 +261,37 @@ std::string hrefPath(const std::string& href, const std::string& basePath) {
   return base + href;
 }
 
-bool samePath(const std::string& a, const std::string& b) {
-  std::string left = percentDecoded(a), right = percentDecoded(b);
-  while (left.size() > 1 && left.back() == '/') left.pop_back();
-  while (right.size() > 1 && right.back() == '/') right.pop_back();
-  return left == right;
+std::string normalizedPath(const std::string& path) {
+  std::vector<std::string> segments;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    if (end > start || (start > 0 && end < path.size())) {
+      std::string segment = percentDecoded(std::string_view(path).substr(start, end - start));
+      if (segment == "..") {
+        if (!segments.empty()) segments.pop_back();
+      } else if (segment != ".") {
+        segments.push_back(std::move(segment));
+      }
+    }
+    start = end + 1;
+  }
+  std::string out;
+  out.reserve(path.size());
+  for (const std::string& segment : segments) {
+    out += '/';
+    appendEscapedSegment(out, segment);
+  }
+  return out.empty() ? "/" : out;
+}
+
+bool samePath(const std::string& a, const std::string& b) { return normalizedPath(a) == normalizedPath(b); }
+
+bool isMemberPath(const std::string& path, const std::string& collection) {
+  const std::string parent = collection == "/" ? "" : collection;
+  return path.size() > parent.size() + 1 && path.compare(0, parent.size(), parent) == 0 &&
+         path[parent.size()] == '/' && path.find('/', parent.size() + 1) == std::string::npos;
 }
 
 }  // namespace tembrola::caldav

@@ -54,7 +54,16 @@ int statusCode(const std::string& statusLine);
 // `basePath` (a collection's path, ending in '/').
 std::string hrefPath(const std::string& href, const std::string& basePath);
 
-// Whether two paths name the same resource: percent-escapes decoded, a trailing '/' ignored.
+// A path in one spelling, so that two spellings of one resource compare equal: each segment's
+// percent-escapes decoded and written again the same way (an escaped '/' stays inside its
+// segment), "." and ".." segments resolved, a trailing '/' dropped. Linear in the length.
+std::string normalizedPath(const std::string& path);
+
+// Whether two paths name the same resource (their normalized forms are equal).
 bool samePath(const std::string& a, const std::string& b);
+
+// Whether the normalized path `path` names a direct member of the collection whose
+// normalized path is `collection`: one more non-empty segment below it.
+bool isMemberPath(const std::string& path, const std::string& collection);
 
 }  // namespace tembrola::caldav

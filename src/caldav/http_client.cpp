@@ -7,6 +7,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "caldav/credentials.h"
+
 namespace tembrola::caldav {
 
 namespace {
@@ -86,6 +88,15 @@ std::string secondsText(std::chrono::milliseconds duration) {
   char text[32];
   std::snprintf(text, sizeof text, "%.1f seconds", static_cast<double>(ms) / 1000.0);
   return text;
+}
+
+// Whether a request must go straight to its host, whatever proxy the environment names
+// (http_proxy, ALL_PROXY ...): a loopback address is never reached through a proxy, and over
+// plain http a proxy would read the password.
+bool bypassesProxy(const std::string& url, bool withPassword) {
+  const std::string origin = urlOrigin(url);
+  const bool plain = origin.rfind("http://", 0) == 0;
+  return isLoopbackHost(urlHost(url)) || (plain && withPassword);
 }
 
 // Where a Location header points, as an absolute URL, from the URL that answered.
@@ -208,6 +219,7 @@ Answer<HttpResponse> HttpClient::sendOnce(const HttpRequest& request) {
   curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(limits_.requestTimeout.count()));
   curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits_.maxAnswerBytes));
   curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+  if (bypassesProxy(request.url, !password_.empty())) curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
   if (!request.body.empty()) {
     curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.data());
     curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));

@@ -1,7 +1,9 @@
 // HTTP requests to one server through libcurl, with the caps every CalDAV session keeps:
 // answers limited in size and time, certificates verified (libcurl's defaults, never
 // switched off), only http and https, redirects followed here and only to the same scheme,
-// host and port, Basic or Digest authentication. The password is never logged.
+// host and port, Basic or Digest authentication. The password is never logged, and never
+// goes to a proxy in clear: loopback addresses and plain http with a password bypass any
+// proxy the environment names (https goes through one only as a tunnel).
 #pragma once
 
 #include <curl/curl.h>

@@ -67,6 +67,8 @@ class Run {
     view.removed = listing->removed;
     bool complete = true;
     if (!read(*listing, view, complete)) return finishUnchanged();
+    for (const std::string& href : dav_->outsideHrefs())
+      result_.notes.push_back(href + " is not in the linked calendar; left alone");
 
     PlanInput input{state_, localEntries(), std::move(view), request_.today.civil(), window_.first};
     Plan plan = planSync(input);

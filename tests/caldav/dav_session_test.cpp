@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "exchange/visible_text.h"
 #include "support/canned_http_server.h"
 #include "support/dav_phone.h"
 #include "support/dav_server.h"
@@ -461,9 +462,17 @@ TEST(DavSessionSafetyTest, ServerTextsReachTheUserAsOneCleanLine) {
   });
   auto session = openOrFail({server.url("/cal/"), "ana", "pw", {}});
   ASSERT_TRUE(session);
+  // The name stays the server's UTF-8 text on one line: the caller shows it through its
+  // text rules (which write the C1 control visibly), never byte by byte as '?'.
   const std::string name = answerOf(session->describe()).displayName;
-  EXPECT_TRUE(oneCleanLine(name)) << name;
-  EXPECT_EQ(name.rfind("Evil??31m name  second line and a tab ??", 0), 0u) << name;
+  EXPECT_EQ(name.find_first_of("\r\n\t"), std::string::npos) << name;
+  EXPECT_EQ(name.rfind("Evil\xc2\x9b" "31m name  second line and a tab \xc3\xa9", 0), 0u) << name;
+  const std::string shown = exchange::visibleText(name, 300);
+  EXPECT_TRUE(std::none_of(shown.begin(), shown.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7f;
+  })) << shown;
+  EXPECT_EQ(shown.find("\xc2\x9b"), std::string::npos) << shown;
   EXPECT_LE(name.size(), 210u);
 }
 
