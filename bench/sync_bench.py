@@ -582,6 +582,12 @@ def run_growth(server, phone, work, program, bare, env):
     cpu = {}       # (size, client, "first" | "still") -> [CPU seconds]
     requests = {}  # the same -> [requests]
     said = {}
+
+    def cell(key):
+        counts = requests[key]
+        low, high = min(counts), max(counts)
+        return f"{statistics.median(cpu[key]):.2f}", str(low) if low == high else f"{low}-{high}"
+
     for size in GROWTH_SIZES:
         collection = f"growth{size}"
         bulk_load(server, phone, collection, size)
@@ -609,11 +615,11 @@ def run_growth(server, phone, work, program, bare, env):
                         said[size] = text.strip()
             if len(os.listdir(folder.events)) != size:
                 raise RuntimeError(f"vdirsyncer's folder holds {len(os.listdir(folder.events))} events, not {size}")
-
-    def cell(key):
-        counts = requests[key]
-        low, high = min(counts), max(counts)
-        return f"{statistics.median(cpu[key]):.2f}", str(low) if low == high else f"{low}-{high}"
+        # Each size as soon as it is measured: a run stopped at a bigger size keeps these.
+        for name in ("tembrola", "vdirsyncer"):
+            first, still = cell((size, name, "first")), cell((size, name, "still"))
+            print(f"  (measured) {size:>7,} {name:<11} first {first[0]} s CPU, {first[1]} requests; "
+                  f"no change {still[0]} s CPU, {still[1]} requests", flush=True)
 
     print(f"\nGrowth: server calendars of {', '.join(f'{s:,}' for s in GROWTH_SIZES)} events, into an empty "
           f"calendar (which keeps 500) and an empty vdirsyncer folder; CPU seconds of the client (user + system), "
