@@ -86,6 +86,7 @@ GROWTH_SIZES = (500, 2_000, 10_000)
 GROWTH_ROUNDS = 3
 GROWTH_LIMIT = 2.5          # CPU at most this many times per doubling of the server calendar
 GROWTH_FROM = 2_000         # ... measured from this size on
+WARM_LIMIT = 3600           # seconds Radicale may take to read a bulk-loaded calendar the first time
 
 
 class Stop(Exception):
@@ -284,13 +285,13 @@ def children_cpu():
 LAST_CPU = [0.0]  # CPU seconds of the last run_timed client and its children
 
 
-def run_timed(argv, env):
+def run_timed(argv, env, limit=CLIENT_LIMIT):
     """Wall seconds from start to exit; stops the run on a failed status. The CPU the client
     (and what it started) used is left in LAST_CPU."""
     cpu_before = children_cpu()
     started = time.monotonic()
     result = subprocess.run(argv, env=env, stdin=subprocess.DEVNULL, capture_output=True, text=True,
-                            timeout=CLIENT_LIMIT)
+                            timeout=limit)
     seconds = time.monotonic() - started
     LAST_CPU[0] = children_cpu() - cpu_before
     if result.returncode != 0:
@@ -593,10 +594,9 @@ def run_growth(server, phone, work, program, bare, env):
         bulk_load(server, phone, collection, size)
         # Radicale reads the new files once (its own caches), untimed: the clients then meet
         # a server as it is after any other change.
-        Vdirsyncer(fresh_folder("warm"), server.url(collection), env).discover()
         warm = Tembrola(program, bare, fresh_folder("warm"), env)
         warm.link(server.url(collection))
-        warm.sync()
+        run_timed([program, "-d", warm.folder, "sync"], env, WARM_LIMIT)
         for r in range(GROWTH_ROUNDS):
             here = Tembrola(program, bare, fresh_folder("tembrola"), env)
             here.link(server.url(collection))
