@@ -203,6 +203,22 @@ class Phone:
             self.connection.close()
             self.connection = None
 
+    def warm(self, path):
+        """Radicale reads a bulk-loaded calendar (every ETag, the sync token) once, untimed,
+        however long that takes."""
+        connection = http.client.HTTPConnection("127.0.0.1", self.port, timeout=WARM_LIMIT)
+        try:
+            for depth, prop in (("1", "<d:getetag/>"), ("0", "<d:sync-token/>")):
+                body = f'<?xml version="1.0"?><d:propfind xmlns:d="DAV:"><d:prop>{prop}</d:prop></d:propfind>'
+                connection.request("PROPFIND", path, body=body.encode(),
+                                   headers={"Authorization": self.auth, "Depth": depth,
+                                            "Content-Type": "application/xml"})
+                answer = connection.getresponse()
+                data = answer.read()
+                self.expect((answer.status, "", data), 207)
+        finally:
+            connection.close()
+
     def mkcalendar(self, path, name):
         body = ('<?xml version="1.0" encoding="utf-8"?>'
                 '<c:mkcalendar xmlns:d="DAV:" xmlns:c="urn:ietf:params:xml:ns:caldav"><d:set><d:prop>'
@@ -594,9 +610,7 @@ def run_growth(server, phone, work, program, bare, env):
         bulk_load(server, phone, collection, size)
         # Radicale reads the new files once (its own caches), untimed: the clients then meet
         # a server as it is after any other change.
-        warm = Tembrola(program, bare, fresh_folder("warm"), env)
-        warm.link(server.url(collection))
-        run_timed([program, "-d", warm.folder, "sync"], env, WARM_LIMIT)
+        phone.warm(f"/{USER}/{collection}/")
         for r in range(GROWTH_ROUNDS):
             here = Tembrola(program, bare, fresh_folder("tembrola"), env)
             here.link(server.url(collection))
