@@ -8,10 +8,10 @@ namespace tembrola::cli {
 namespace {
 constexpr std::array kCommands{
     Command{"list", "", "the calendars: display number, title, entry count", runList},
-    Command{"agenda", "[--from YYYY-MM-DD] [--days N] [--format text|json] [CAL...]",
-            "the entries from today (or the date) for N days (default 7, 0 = that day only), in date order",
+    Command{"agenda", "[--from DATE] [--days N] [--format text|json] [CAL...]",
+            "the entries from today (or DATE) for N days (default 7, 0: that day only), by date",
             runAgenda},
-    Command{"search", "TEXT [CAL...] [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--format text|json]",
+    Command{"search", "TEXT [CAL...] [--from DATE] [--to DATE] [--format text|json]",
             "the entries whose text holds TEXT (case and accents ignored), in date order", runSearch},
     Command{"add", "CAL DATE [--status S] [--days N] [--weekends] TEXT...",
             "an entry added as the entry form adds it (DATE: YYYY-MM-DD or MM/DD)", runAdd},
@@ -65,6 +65,7 @@ std::string helpText() {
             "\n";
   text +=
       "CAL is the number the directory screen shows (1..9) or a calendar's title.\n"
+      "DATE is YYYY-MM-DD; add also takes MM/DD, the next such day.\n"
       "\n"
       "Files in the data folder:\n"
       "  TEMBROLA.DIR   the calendar directory (made on the first full-screen start)\n"
