@@ -214,6 +214,13 @@ TEST_F(ShellCommands, AddMakesTheFormsSeriesWithTheirYearMarkers) {
   EXPECT_EQ(daily.out, "2026-03-06 Fri D  Work  Trip\n2026-03-09 Mon D  Work  Trip\n2026-03-10 Tue D  Work  Trip\n");
   const CommandResult weekends = run({"add", "1", "2026-05-01", "--status=d", "--days=2", "--weekends", "Fair"});
   EXPECT_EQ(weekends.out, "2026-05-01 Fri D  Work  Fair\n2026-05-02 Sat D  Work  Fair\n");
+
+  // A series stops at the last year a calendar holds, with the form's message.
+  const CommandResult last = run({"add", "1", "2076-12-10", "--status", "W", "Choir"});
+  EXPECT_EQ(last.status, 1);
+  EXPECT_EQ(last.out, "2076-12-10 Thu W  Work  Choir\n2076-12-17 Thu W  Work  Choir\n"
+                      "2076-12-24 Thu W  Work  Choir\n2076-12-31 Thu W  Work  Choir\n");
+  EXPECT_NE(last.err.find("2076 LIMIT"), std::string::npos) << last.err;
 }
 
 TEST_F(ShellCommands, AddRefusesWhatTheFormRefusesAndChangesNothing) {
