@@ -293,10 +293,13 @@ TEST_F(ShellCommands, PrintSaysHowManyMonthsWentWhereForEveryMonthForm) {
   for (const char* from : {"2026-13", "2026-06-31", "26-06", "1979-12"})
     EXPECT_EQ(run({"print", "1", "--from", from}).status, 2) << from;
 
-  const CommandResult home = run({"print", "1", "--from", "2026-06", "x.prn"}, {"HOME=" + folder.path().string()});
-  EXPECT_EQ(home.out, "1 month printed to x.prn\n");
-  const auto inHome = (folder.path() / "cal.prn").string();
-  EXPECT_EQ(run({"print", "1", "--from", "2026-06", inHome}, {"HOME=" + folder.path().string()}).out,
+  // A file in the home folder is shown as "~/..."; one beside it is not.
+  const auto home = folder.path() / "home";
+  std::filesystem::create_directory(home);
+  const std::string beside = (folder.path() / "homework.prn").string();
+  EXPECT_EQ(run({"print", "1", "--from", "2026-06", beside}, {"HOME=" + home.string()}).out,
+            "1 month printed to " + beside + "\n");
+  EXPECT_EQ(run({"print", "1", "--from", "2026-06", (home / "cal.prn").string()}, {"HOME=" + home.string()}).out,
             "1 month printed to ~/cal.prn\n");
   const CommandResult piped = run({"print", "1", "--from", "2026-06"}, {"TEMBROLA_PRINTER=|cat >/dev/null"});
   EXPECT_EQ(piped.status, 0) << piped.err;
