@@ -33,4 +33,21 @@ std::string dateText(int year, int month, int day) {
   return text;
 }
 
+std::optional<shell::CivilDate> isoDate(std::string_view text) {
+  constexpr std::size_t kLength = 10;  // YYYY-MM-DD
+  if (text.size() != kLength || text[4] != '-' || text[7] != '-') return std::nullopt;
+  const auto year = wholeNumber(text.substr(0, 4));
+  const auto month = wholeNumber(text.substr(5, 2));
+  const auto day = wholeNumber(text.substr(8, 2));
+  if (!year || !month || !day || !shell::isStorableYear(static_cast<int>(*year)) ||
+      !shell::isRealDate(static_cast<int>(*year), static_cast<int>(*month), static_cast<int>(*day)))
+    return std::nullopt;
+  return shell::CivilDate{static_cast<int>(*year), static_cast<int>(*month), static_cast<int>(*day)};
+}
+
+std::string isoDateProblem(std::string_view option) {
+  return std::string(option) + " takes a date from " + std::to_string(shell::kKeyBaseYear) + "-01-01 to " +
+         std::to_string(shell::kLastKeyYear) + "-12-31 as YYYY-MM-DD";
+}
+
 }  // namespace tembrola::cli

@@ -1,5 +1,6 @@
 // What the commands read from their arguments: options given as "--name VALUE" or
-// "--name=VALUE", whole numbers, and the dates they write as YYYY-MM-DD.
+// "--name=VALUE", whole numbers, and dates, which every command reads and writes as
+// YYYY-MM-DD.
 #pragma once
 
 #include <cstddef>
@@ -8,6 +9,7 @@
 #include <string_view>
 
 #include "cli/commands.h"
+#include "shell/dates.h"
 
 namespace tembrola::cli {
 
@@ -21,5 +23,10 @@ std::optional<long> wholeNumber(std::string_view text);
 
 // "YYYY-MM-DD".
 std::string dateText(int year, int month, int day);
+
+// The day "YYYY-MM-DD" names when a date key can hold it (1980-01-01 to 2076-12-31).
+std::optional<shell::CivilDate> isoDate(std::string_view text);
+// What a command says of a date it cannot take.
+std::string isoDateProblem(std::string_view option);
 
 }  // namespace tembrola::cli

@@ -8,14 +8,19 @@ namespace tembrola::cli {
 namespace {
 constexpr std::array kCommands{
     Command{"list", "", "the calendars: display number, title, entry count", runList},
-    Command{"agenda", "[--days N] [CAL...]",
-            "the entries from today for N days (default 7, 0 = today only), in date order", runAgenda},
+    Command{"agenda", "[--from DATE] [--days N] [--format text|json] [CAL...]",
+            "the entries from today (or DATE) for N days (default 7, 0: that day only), by date",
+            runAgenda},
+    Command{"search", "TEXT [CAL...] [--from DATE] [--to DATE] [--format text|json]",
+            "the entries whose text holds TEXT (case and accents ignored), in date order", runSearch},
+    Command{"add", "CAL DATE [--status S] [--days N] [--weekends] TEXT...",
+            "an entry added as the entry form adds it (DATE: YYYY-MM-DD or MM/DD)", runAdd},
     Command{"export", "CAL [FILE]", "the calendar as an iCalendar file (FILE missing or \"-\": standard output)",
             runExport},
     Command{"import", "CAL FILE [--from YYYY-MM-DD]",
             "the events of an iCalendar file (\"-\": standard input) from 31 days ago (or the date) into the calendar",
             runImport},
-    Command{"print", "CAL [--from MM/YYYY] [--months N] [FILE]",
+    Command{"print", "CAL [--from YYYY-MM] [--months N] [FILE]",
             "months of the calendar (default: this month) printed to FILE or the printer", runPrint},
     Command{"link", "CAL URL [--user NAME]", "CAL syncs with the CalDAV calendar at URL from now on (checked, not synced)",
             runLink},
@@ -60,6 +65,7 @@ std::string helpText() {
             "\n";
   text +=
       "CAL is the number the directory screen shows (1..9) or a calendar's title.\n"
+      "DATE is YYYY-MM-DD; add also takes MM/DD, the next such day.\n"
       "\n"
       "Files in the data folder:\n"
       "  TEMBROLA.DIR   the calendar directory (made on the first full-screen start)\n"

@@ -23,6 +23,8 @@ struct Command {
 
 int runList(CommandContext& context, const Arguments& arguments);
 int runAgenda(CommandContext& context, const Arguments& arguments);
+int runSearch(CommandContext& context, const Arguments& arguments);
+int runAdd(CommandContext& context, const Arguments& arguments);
 int runExport(CommandContext& context, const Arguments& arguments);
 int runImport(CommandContext& context, const Arguments& arguments);
 int runPrint(CommandContext& context, const Arguments& arguments);

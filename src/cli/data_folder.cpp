@@ -117,4 +117,9 @@ std::optional<OneCalendar> openOneCalendar(CommandContext& context, const std::s
   return opened;
 }
 
+std::optional<OneCalendar> openCalendarToChange(CommandContext& context, const std::string& cal, int& status) {
+  // The folder lock keeps the full-screen program and the other commands out meanwhile.
+  return openOneCalendar(context, cal, status);
+}
+
 }  // namespace tembrola::cli

@@ -81,6 +81,11 @@ std::unique_ptr<DataFolder> openFolderWithCalendars(CommandContext& context);
 // without calendars: failed; a CAL that names no calendar: a usage error).
 std::optional<OneCalendar> openOneCalendar(CommandContext& context, const std::string& cal, int& status);
 
+// Opens CAL for a command that changes it (add, import), holding what keeps every other
+// writer out of that calendar for the command's run. The one place such a command takes
+// its lock; fails as openOneCalendar does (a calendar in use: failed).
+std::optional<OneCalendar> openCalendarToChange(CommandContext& context, const std::string& cal, int& status);
+
 // A calendar's title without its trailing blanks, in UTF-8.
 std::string titleText(const directory::CalendarListing& calendar);
 // "TEMBROL1.DTE" without the padding, for messages.

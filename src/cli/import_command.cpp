@@ -64,19 +64,6 @@ std::string plural(int count, std::string_view one, std::string_view many) {
   return std::to_string(count) + " " + std::string(count == 1 ? one : many);
 }
 
-// "YYYY-MM-DD" of a day a date key can hold.
-std::optional<shell::CivilDate> dayOf(std::string_view text) {
-  constexpr std::size_t kLength = 10;
-  if (text.size() != kLength || text[4] != '-' || text[7] != '-') return std::nullopt;
-  const auto year = wholeNumber(text.substr(0, 4));
-  const auto month = wholeNumber(text.substr(5, 2));
-  const auto day = wholeNumber(text.substr(8, 2));
-  if (!year || !month || !day || !shell::isStorableYear(static_cast<int>(*year)) ||
-      !shell::isRealDate(static_cast<int>(*year), static_cast<int>(*month), static_cast<int>(*day)))
-    return std::nullopt;
-  return shell::CivilDate{static_cast<int>(*year), static_cast<int>(*month), static_cast<int>(*day)};
-}
-
 struct ImportArguments {
   std::vector<std::string> positional;
   std::optional<shell::CivilDate> from;
@@ -92,9 +79,9 @@ std::optional<ImportArguments> parse(const Arguments& arguments, std::string& pr
     if (!optionsEnd && arguments[i] == "--") {
       optionsEnd = true;
     } else if (from) {
-      parsed.from = missing ? std::nullopt : dayOf(*from);
+      parsed.from = missing ? std::nullopt : isoDate(*from);
       if (!parsed.from) {
-        problem = "--from takes a date from 1980-01-01 to 2076-12-31 as YYYY-MM-DD";
+        problem = isoDateProblem("--from");
         return std::nullopt;
       }
     } else if (!optionsEnd && arguments[i].size() > 1 && arguments[i][0] == '-') {
@@ -121,7 +108,7 @@ int runImport(CommandContext& context, const Arguments& arguments) {
   const std::string name = file == "-" ? std::string("standard input") : exchange::visibleText(file, kQuotedName);
 
   int openStatus = kStatusFailed;
-  auto opened = openOneCalendar(context, cal, openStatus);
+  auto opened = openCalendarToChange(context, cal, openStatus);
   if (!opened) return openStatus;
   DataFolder* folder = opened->folder.get();
   const directory::CalendarListing* calendar = opened->calendar;

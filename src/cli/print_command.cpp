@@ -1,8 +1,9 @@
-// tembrola print CAL [--from MM/YYYY] [--months N] [FILE]: the months of a calendar printed
+// tembrola print CAL [--from YYYY-MM] [--months N] [FILE]: the months of a calendar printed
 // as the print dialog prints them, without the screens, to FILE (a ".pdf" name: a PDF
 // document; anything else: the printer's bytes appended) or to the printer destination.
 // Every day whose entries do not fit its cell is marked "<OVERFLOW>" and named on the error
-// stream; the run goes on.
+// stream; the run goes on. The last line says how many months went where.
+#include <cstdlib>
 #include <optional>
 #include <ostream>
 #include <string_view>
@@ -25,15 +26,53 @@ constexpr int kMaxMonths = 99;
 constexpr int kFirstYear = 1980;
 constexpr int kLastYear = 2100;
 
-// "MM/YYYY" (or "M/YYYY") of a month the print dialog admits.
-std::optional<monthprint::MonthOf> firstMonth(std::string_view text) {
+// The month and year parts of "YYYY-MM", "YYYY-MM-DD" (a real day; its month) or "MM/YYYY"
+// ("M/YYYY"); nothing for another form.
+std::optional<std::pair<std::string_view, std::string_view>> monthParts(std::string_view text) {
+  constexpr std::size_t kYearDigits = 4;
+  constexpr std::size_t kYearMonth = 7;  // YYYY-MM
+  constexpr std::size_t kFullDate = 10;  // YYYY-MM-DD
+  if (text.size() == kFullDate && text[kYearDigits] == '-') {
+    const auto month = wholeNumber(text.substr(kYearDigits + 1, 2));
+    const auto year = wholeNumber(text.substr(0, kYearDigits));
+    const auto day = wholeNumber(text.substr(kYearMonth + 1));
+    if (text[kYearMonth] != '-' || !month || !year || !day ||
+        !shell::isRealDate(static_cast<int>(*year), static_cast<int>(*month), static_cast<int>(*day)))
+      return std::nullopt;
+    return std::pair{text.substr(kYearDigits + 1, 2), text.substr(0, kYearDigits)};
+  }
+  if (text.size() == kYearMonth && text[kYearDigits] == '-')
+    return std::pair{text.substr(kYearDigits + 1), text.substr(0, kYearDigits)};
   const auto slash = text.find('/');
-  if (slash == std::string_view::npos || slash == 0 || slash > 2 || text.size() - slash - 1 != 4) return std::nullopt;
-  const auto month = wholeNumber(text.substr(0, slash));
-  const auto year = wholeNumber(text.substr(slash + 1));
+  if (slash == std::string_view::npos || slash == 0 || slash > 2 || text.size() - slash - 1 != kYearDigits)
+    return std::nullopt;
+  return std::pair{text.substr(0, slash), text.substr(slash + 1)};
+}
+
+// The first month to print, of the years the print dialog admits.
+std::optional<monthprint::MonthOf> firstMonth(std::string_view text) {
+  const auto parts = monthParts(text);
+  if (!parts) return std::nullopt;
+  const auto month = wholeNumber(parts->first);
+  const auto year = wholeNumber(parts->second);
   if (!month || !year || *month < 1 || *month > shell::kMonthsPerYear || *year < kFirstYear || *year > kLastYear)
     return std::nullopt;
   return monthprint::MonthOf{static_cast<int>(*year), static_cast<int>(*month)};
+}
+
+// Where the pages went, as the user would write it: "~/" for the home folder.
+std::string shownDestination(const std::string& destination) {
+  const char* home = std::getenv("HOME");
+  const std::string prefix = home != nullptr && *home != '\0' ? std::string(home) + "/" : std::string();
+  if (!prefix.empty() && prefix != "//" && destination.rfind(prefix, 0) == 0) return "~/" + destination.substr(prefix.size());
+  return destination;
+}
+
+// "3 months printed to ~/calendar.pdf", "1 month sent to |lp -o raw".
+std::string printedLine(int months, const std::string& destination) {
+  const bool piped = destination.rfind('|', 0) == 0;
+  return std::to_string(months) + (months == 1 ? " month" : " months") + (piped ? " sent to " : " printed to ") +
+         shownDestination(destination);
 }
 
 // A FILE argument always names a file: one that starts with "|" would otherwise run the
@@ -53,11 +92,12 @@ int runPrint(CommandContext& context, const Arguments& arguments) {
     } else if (argument == "--") {
       optionsEnd = true;
     } else if (const auto from = optionValue(arguments, i, "--from", missing)) {
-      if (missing) return usageError(context, "--from needs a month, MM/YYYY");
+      if (missing) return usageError(context, "--from needs a month, YYYY-MM");
       const auto month = firstMonth(*from);
       if (!month)
-        return usageError(context, "--from takes a month MM/YYYY of the years " + std::to_string(kFirstYear) + " to " +
-                                       std::to_string(kLastYear) + ", not \"" + *from + "\"");
+        return usageError(context, "--from takes a month YYYY-MM (or MM/YYYY, or a day YYYY-MM-DD) of the years " +
+                                       std::to_string(kFirstYear) + " to " + std::to_string(kLastYear) + ", not \"" +
+                                       *from + "\"");
       request.month = month->month;
       request.year = month->year;
     } else if (const auto count = optionValue(arguments, i, "--months", missing)) {
@@ -100,6 +140,7 @@ int runPrint(CommandContext& context, const Arguments& arguments) {
     status = kStatusFailed;
   }
   folder->release();
+  if (status == kStatusDone) context.out << printedLine(request.months, destination) << "\n";
   return status;
 }
 

@@ -6,6 +6,7 @@
 #include "entries/date_check.h"
 #include "entries/entries_layout.h"
 #include "entries/entry_list.h"
+#include "entries/entry_series.h"
 #include "entries/message_area.h"
 #include "entries/propagation.h"
 #include "platform/colour.h"
@@ -30,7 +31,6 @@ constexpr int kEventReadWidth = shell::entry_layout::kEventTextWidth + 1;  // th
 constexpr int kDateField = 1;
 constexpr int kStatusField = 2;
 constexpr Colours kFormColours{kBrightWhite, kBlue};
-constexpr std::string_view kStatuses = "TMPWD";
 
 // A fresh form for add and post add: the list cleared, an empty row 8 with status "T".
 void openEmptyForm(App& app) {
@@ -111,7 +111,7 @@ Step entryForm(App& app) {
     }
     const auto status = static_cast<char>(shell::foldMessageKey(
         platform::Key::character(screen.readCharacter(row, layout::kStatusColumn))));
-    if (status == 0 || kStatuses.find(status) == std::string_view::npos) {
+    if (status == 0 || kEntryStatuses.find(status) == std::string_view::npos) {
       app.io.bell();
       editing::showHelpBox(app, editing::HelpBox::kStatusIndicators);
       editor.currentField = kStatusField;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "entries/entry_series.h"
 #include "entries/message_area.h"
 #include "entries/selection_arrow.h"
 #include "shell/dates.h"
@@ -55,7 +56,7 @@ bool insertEntry(shell::App& app) {
   shell::EntriesScreenState& state = app.entries;
   const auto stored = storeInDateOrder(app.tables, kTable, state.entryCount, app.work.whole(), app.move);
   if (!stored) {
-    messagePrompt(app, "File FULL");
+    messagePrompt(app, kCalendarFullMessage);
     return false;
   }
   state.setEntryCount(stored->entryCount);

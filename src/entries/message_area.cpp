@@ -3,6 +3,7 @@
 #include <string>
 
 #include "entries/entries_layout.h"
+#include "entries/entry_series.h"
 #include "shell/dates.h"
 #include "shell/key_routines.h"
 
@@ -29,7 +30,7 @@ std::uint8_t messagePrompt(shell::App& app, std::string_view message) {
   return key;
 }
 
-void showYearLimit(shell::App& app) { messagePrompt(app, std::to_string(shell::kLastKeyYear) + " LIMIT"); }
+void showYearLimit(shell::App& app) { messagePrompt(app, yearLimitMessage()); }
 
 void showWorkingIndicator(shell::App& app) {
   platform::Screen& screen = app.io.screen;

@@ -1,5 +1,6 @@
 #include "exchange/event_text.h"
 
+#include <cctype>
 #include <clocale>
 #include <iconv.h>
 #include <locale.h>
@@ -61,6 +62,13 @@ class Transliterator {
   locale_t locale_ = static_cast<locale_t>(nullptr);
   iconv_t converter_ = kNoConverter;
 };
+
+// One converter for the whole run, made when the first character needs it: most texts
+// never do, and making one opens the locale's files again.
+Transliterator& transliterator() {
+  static Transliterator converter;
+  return converter;
+}
 }  // namespace
 
 std::string entryTextToUtf8(std::string_view cp437Text) {
@@ -80,11 +88,27 @@ std::string utf8ToEntryText(std::string_view utf8) {
       text.push_back(static_cast<char>(*byte));
       continue;
     }
-    // One converter for the whole run, made when the first character needs it: most texts
-    // never do, and making one opens the locale's files again.
-    static Transliterator transliterator;
-    const std::string spelled = transliterator.spell(c);
+    const std::string spelled = transliterator().spell(c);
     text += spelled.empty() ? std::string(1, kUnknown) : spelled;
+  }
+  return text;
+}
+
+std::string foldedForSearch(std::string_view utf8) {
+  std::string text;
+  text.reserve(utf8.size());
+  const auto lower = [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); };
+  for (char32_t c : composed(decodeUtf8(utf8))) {
+    if (c <= kLastPrintable) {
+      text.push_back(lower(static_cast<char>(c)));
+      continue;
+    }
+    const std::string spelled = transliterator().spell(c);
+    if (spelled.empty()) {
+      platform::appendUtf8(text, c);
+      continue;
+    }
+    for (char s : spelled) text.push_back(lower(s));
   }
   return text;
 }

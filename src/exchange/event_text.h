@@ -16,6 +16,11 @@ std::string entryTextToUtf8(std::string_view cp437Text);
 // other control characters become blanks. Not cut to length.
 std::string utf8ToEntryText(std::string_view utf8);
 
+// A text as a search compares it: composed, every letter in its closest ASCII spelling
+// where it has one ("É" and "é" are "e", "ß" is "ss"), then in lower case. Characters
+// without an ASCII spelling stay as they are.
+std::string foldedForSearch(std::string_view utf8);
+
 // The number of characters (code points) of a UTF-8 text.
 std::size_t utf8Length(std::string_view utf8);
 

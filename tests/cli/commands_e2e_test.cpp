@@ -468,7 +468,7 @@ TEST_F(Commands, PrintWritesThePrintersPagesAndNamesTheOverflowingDay) {
   std::ofstream(file, std::ios::binary) << "kept";  // printer bytes are appended
   const CommandResult result = run({"print", "work", "--from", "06/2026", "--months", "2", file.string()});
   EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.out, "2 months printed to " + file.string() + "\n");
   EXPECT_NE(result.err.find("2026-06-10"), std::string::npos) << result.err;
   EXPECT_EQ(occurrences(result.err, "\n"), 1u) << result.err;  // only the crowded day is named
 
@@ -618,7 +618,7 @@ TEST_F(Commands, PrintsWrongUsageGivesTheUsageAndStatusTwoAndPrintsNothing) {
     const CommandResult result = run(command);
     EXPECT_EQ(result.status, 2);
     EXPECT_NE(result.err.find("usage: tembrola"), std::string::npos) << result.err;
-    EXPECT_NE(result.err.find("print CAL [--from MM/YYYY] [--months N] [FILE]"), std::string::npos);
+    EXPECT_NE(result.err.find("print CAL [--from YYYY-MM] [--months N] [FILE]"), std::string::npos);
     EXPECT_EQ(result.out, "");
     EXPECT_FALSE(std::filesystem::exists(file));
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "LPT1.PRN"));

@@ -1,0 +1,189 @@
+// tembrola add CAL DATE [--status S] [--days N] [--weekends] TEXT...: an entry added as the
+// entry form's A-Add adds it. DATE is YYYY-MM-DD, or MM/DD given the year the form gives
+// it (this year if the day is still to come, else next year). A status W, M or D makes the
+// form's series (D with the day count N and weekends only when asked), with the year
+// markers it needs. The words of TEXT joined by blanks are the event text. Prints each
+// entry added in agenda's format; a full calendar ends with the form's own message.
+#include <cctype>
+#include <ostream>
+
+#include "cli/agenda_lines.h"
+#include "cli/command_options.h"
+#include "cli/commands.h"
+#include "cli/data_folder.h"
+#include "entries/date_check.h"
+#include "entries/entry_series.h"
+#include "exchange/utf8_text.h"
+#include "platform/cp437.h"
+#include "shell/dates.h"
+
+namespace tembrola::cli {
+
+namespace {
+constexpr long kMaxDayCount = 99;  // the form's two-digit "Day Count"
+constexpr char32_t kFirstPrintable = 0x20;
+
+struct AddArguments {
+  std::string cal;
+  std::string date;
+  char status = 'T';
+  entries::DailyCount daily;
+  bool dayCountGiven = false;
+  std::string text;  // UTF-8
+};
+
+std::optional<AddArguments> parse(const Arguments& arguments, std::string& problem) {
+  AddArguments parsed;
+  std::vector<std::string> operands;
+  bool optionsEnd = false;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    bool missing = false;
+    if (optionsEnd || argument.size() < 2 || argument[0] != '-') {
+      operands.push_back(argument);
+    } else if (argument == "--") {
+      optionsEnd = true;
+    } else if (const auto status = optionValue(arguments, i, "--status", missing)) {
+      const char letter = status->size() == 1 ? static_cast<char>(std::toupper(static_cast<unsigned char>((*status)[0]))) : 0;
+      if (missing || letter == 0 || entries::kEntryStatuses.find(letter) == std::string_view::npos) {
+        problem = "--status takes one of T, P, D, W, M";
+        return std::nullopt;
+      }
+      parsed.status = letter;
+    } else if (const auto days = optionValue(arguments, i, "--days", missing)) {
+      const auto count = missing ? std::nullopt : wholeNumber(*days);
+      if (!count || *count < 0 || *count > kMaxDayCount) {
+        problem = "--days takes a day count from 0 to " + std::to_string(kMaxDayCount);
+        return std::nullopt;
+      }
+      parsed.daily.days = *count;
+      parsed.dayCountGiven = true;
+    } else if (argument == "--weekends") {
+      parsed.daily.weekends = true;
+    } else {
+      problem = "unknown option " + argument + " for add";
+      return std::nullopt;
+    }
+  }
+  if (operands.size() < 3) {
+    problem = "add needs a calendar, a date and a text";
+    return std::nullopt;
+  }
+  if ((parsed.dayCountGiven || parsed.daily.weekends) && parsed.status != 'D') {
+    problem = "--days and --weekends go with --status D";
+    return std::nullopt;
+  }
+  if (parsed.status == 'D' && !parsed.dayCountGiven) {
+    problem = "--status D needs --days N";
+    return std::nullopt;
+  }
+  parsed.cal = operands[0];
+  parsed.date = operands[1];
+  for (std::size_t i = 2; i < operands.size(); ++i) parsed.text += (i > 2 ? " " : "") + operands[i];
+  return parsed;
+}
+
+// The date key and weekday of DATE, or nothing.
+std::optional<entries::CheckedDate> entryDate(const std::string& text, const shell::Today& today) {
+  if (const auto date = isoDate(text))
+    return entries::CheckedDate{shell::makeDateKey(date->year - shell::kKeyBaseYear, date->month, date->day),
+                                shell::weekdayOfDate(date->day, date->month, date->year, today.civil())};
+  constexpr std::size_t kMonthDayLength = 5;  // MM/DD, as the form's field
+  if (text.size() != kMonthDayLength) return std::nullopt;
+  return entries::checkDateText(text, entries::YearRule::kAddOrUpdate, today);
+}
+
+// The text as the form would hold it typed: code page 437, at most the field's width.
+std::optional<std::string> entryText(const std::string& utf8, std::string& problem) {
+  if (!platform::isValidUtf8(utf8)) {
+    problem = "the text is not UTF-8";
+    return std::nullopt;
+  }
+  std::string text;
+  const std::u32string characters = exchange::composed(exchange::decodeUtf8(utf8));
+  for (char32_t c : characters) {
+    const auto byte = c < kFirstPrintable ? std::nullopt : platform::unicodeToCp437(c);
+    if (!byte) {
+      std::string shown;
+      if (c >= kFirstPrintable) platform::appendUtf8(shown, c);
+      problem = c < kFirstPrintable ? std::string("the text holds a control character; an entry is one line")
+                                    : "the text holds \"" + shown + "\", which an entry cannot hold";
+      return std::nullopt;
+    }
+    text.push_back(static_cast<char>(*byte));
+  }
+  if (text.size() > shell::entry_layout::kEventTextWidth) {
+    problem = "the text is " + std::to_string(text.size()) + " characters long; an entry holds " +
+              std::to_string(shell::entry_layout::kEventTextWidth);
+    return std::nullopt;
+  }
+  return text;
+}
+}  // namespace
+
+int runAdd(CommandContext& context, const Arguments& arguments) {
+  std::string problem;
+  const auto parsed = parse(arguments, problem);
+  if (!parsed) return usageError(context, problem);
+  const auto date = entryDate(parsed->date, context.today);
+  if (!date)
+    return usageError(context, "the date takes the form YYYY-MM-DD (" + std::to_string(shell::kKeyBaseYear) + " to " +
+                                   std::to_string(shell::kLastKeyYear) +
+                                   ") or MM/DD (the next such day), and must be a real day, not \"" + parsed->date +
+                                   "\"");
+  const auto text = entryText(parsed->text, problem);
+  if (!text) {
+    context.err << "tembrola: " << problem << "; nothing added\n";
+    return kStatusFailed;
+  }
+
+  int openStatus = kStatusFailed;
+  auto opened = openCalendarToChange(context, parsed->cal, openStatus);
+  if (!opened) return openStatus;
+  DataFolder& folder = *opened->folder;
+  const directory::CalendarListing& calendar = *opened->calendar;
+  int result = 0;
+  const int count = folder.load(calendar, result);
+  if (result != 0) {
+    context.err << "tembrola: cannot read " << calendarFileText(calendar) << " (error " << result << ")\n";
+    return kStatusFailed;
+  }
+
+  shell::EntryRecord entry;
+  entry.setKey(date->key);
+  entry.setWeekday(static_cast<std::uint8_t>(date->weekday));
+  entry.setStatus(std::string(1, parsed->status));
+  entry.setEventText(*text);
+  const entries::StoredSeries stored =
+      entries::storeSeries(folder.tables(), tables::kCalendarTable, count, entry, parsed->daily, context.today);
+  if (!stored.added.empty()) {
+    if (const int saved = folder.save(calendar); saved != 0) {
+      context.err << "tembrola: cannot write " << calendarFileText(calendar) << " (error " << saved
+                  << "); the calendar is as it was\n";
+      return kStatusFailed;
+    }
+  } else {
+    folder.release();
+  }
+
+  const std::vector<ChosenCalendar> shown{
+      {static_cast<int>(&calendar - folder.calendars().data()) + 1, &calendar}};
+  std::vector<AgendaItem> items;
+  for (const shell::EntryRecord& added : stored.added) items.push_back({0, added});
+  writeAgenda(context.out, shown, items, AgendaFormat::kText);
+  if (stored.full) {
+    context.err << "tembrola: " << titleText(calendar) << ": " << entries::kCalendarFullMessage << " ("
+                << stored.entryCount << " entries)";
+    if (!stored.added.empty()) context.err << "; the series stops after " << stored.added.size() << " entries";
+    context.err << "\n";
+    return kStatusFailed;
+  }
+  if (stored.stoppedAtYearLimit) {
+    context.err << "tembrola: " << titleText(calendar) << ": " << entries::yearLimitMessage()
+                << "; the series stops at the last year a calendar holds\n";
+    return kStatusFailed;
+  }
+  return kStatusDone;
+}
+
+}  // namespace tembrola::cli

@@ -1,0 +1,85 @@
+// tembrola search TEXT [CAL...] [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--format text|json]:
+// the entries whose text holds TEXT, case and accents ignored, of every date unless
+// limited, in agenda order and agenda's format. Nothing found ends with status 1, as grep.
+#include <ostream>
+
+#include "cli/agenda_lines.h"
+#include "cli/command_options.h"
+#include "cli/commands.h"
+#include "cli/data_folder.h"
+#include "exchange/event_text.h"
+#include "shell/dates.h"
+
+namespace tembrola::cli {
+
+namespace {
+std::string keyOf(const shell::CivilDate& date) {
+  return shell::makeDateKey(date.year - shell::kKeyBaseYear, date.month, date.day);
+}
+
+// The text an entry is searched in: its event text as the search folds it.
+std::string searchedText(const shell::EntryRecord& entry) {
+  return exchange::foldedForSearch(exchange::entryTextToUtf8(entry.eventText()));
+}
+
+// The typed text as an import would file it (so "ő" looks for the "o" it became), folded.
+std::string wantedText(std::string_view typed) {
+  return exchange::foldedForSearch(exchange::entryTextToUtf8(exchange::utf8ToEntryText(typed)));
+}
+}  // namespace
+
+int runSearch(CommandContext& context, const Arguments& arguments) {
+  std::optional<shell::CivilDate> from, to;
+  AgendaFormat format = AgendaFormat::kText;
+  std::vector<std::string> operands;
+  bool optionsEnd = false;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    bool missing = false;
+    if (optionsEnd || argument.size() < 2 || argument[0] != '-') {
+      operands.push_back(argument);
+    } else if (argument == "--") {
+      optionsEnd = true;
+    } else if (const auto date = optionValue(arguments, i, "--from", missing)) {
+      from = missing ? std::nullopt : isoDate(*date);
+      if (!from) return usageError(context, isoDateProblem("--from"));
+    } else if (const auto until = optionValue(arguments, i, "--to", missing)) {
+      to = missing ? std::nullopt : isoDate(*until);
+      if (!to) return usageError(context, isoDateProblem("--to"));
+    } else if (const auto name = optionValue(arguments, i, "--format", missing)) {
+      const auto parsed = missing ? std::nullopt : agendaFormat(*name);
+      if (!parsed) return usageError(context, "--format takes text or json");
+      format = *parsed;
+    } else {
+      return usageError(context, "unknown option " + argument + " for search");
+    }
+  }
+  if (operands.empty()) return usageError(context, "search needs a text to look for");
+  const std::string wanted = wantedText(operands.front());
+  if (wanted.find_first_not_of(' ') == std::string::npos) return usageError(context, "search needs a text to look for");
+  const std::vector<std::string> named(operands.begin() + 1, operands.end());
+  const std::string first = from ? keyOf(*from) : std::string();
+  const std::string last = to ? keyOf(*to) : std::string();
+
+  std::string problem;
+  auto folder = DataFolder::open(context.folder, problem);
+  if (!folder) {
+    context.err << "tembrola: " << problem << "\n";
+    return kStatusFailed;
+  }
+  int status = kStatusDone;
+  const auto chosen = chooseCalendars(context, *folder, named, status);
+  if (!chosen) return status;
+  const auto items = readAgendaItems(
+      context, *folder, *chosen,
+      [&](const shell::EntryRecord& entry) {
+        const std::string key = entry.key();
+        if ((from && key < first) || (to && key > last)) return false;
+        return searchedText(entry).find(wanted) != std::string::npos;
+      },
+      status);
+  writeAgenda(context.out, *chosen, items, format);
+  return items.empty() ? kStatusFailed : status;
+}
+
+}  // namespace tembrola::cli
