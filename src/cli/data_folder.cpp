@@ -31,11 +31,7 @@ std::unique_ptr<DataFolder> DataFolder::open(const std::filesystem::path& folder
     problem = "no folder " + folder.string();
     return nullptr;
   }
-  auto lock = platform::FolderLock::acquire(folder, problem);
-  if (!lock) return nullptr;
-  // Copies of saves that a kill cut short.
-  tables::removeLeftoverSaves(folder, directory::tableFileNames());
-  auto opened = std::make_unique<DataFolder>(Opening{}, folder, std::move(*lock));
+  auto opened = std::make_unique<DataFolder>(Opening{}, folder);
   if (!std::filesystem::exists(folder / directory::kDirectoryFileName, error)) return opened;
 
   const std::string name = shell::App::padded(directory::kDirectoryFileName, shell::kFileNameWidth);

@@ -1,6 +1,8 @@
-// A data folder as the commands use it: the folder lock held for the command's whole run,
-// the table engine, and the calendars of the directory numbered as the directory screen
-// numbers them. A folder without TEMBROLA.DIR has no calendars; commands never make one.
+// A data folder as the commands use it: the table engine and the calendars of the
+// directory numbered as the directory screen numbers them. It holds no lock: files are
+// replaced whole, so a reader always sees a whole saved file, and a command that changes a
+// calendar takes that calendar's lock (calendar_lock.h). A folder without TEMBROLA.DIR has
+// no calendars; only create makes one.
 #pragma once
 
 #include <filesystem>
@@ -12,7 +14,6 @@
 
 #include "cli/command_context.h"
 #include "directory/calendar_list.h"
-#include "platform/folder_lock.h"
 #include "shell/entry_record.h"
 #include "tables/table_engine.h"
 
@@ -20,8 +21,8 @@ namespace tembrola::cli {
 
 class DataFolder {
  public:
-  // Takes the lock and reads the directory; nothing, with the reason in `problem`, when the
-  // folder is missing, in use or its directory cannot be read.
+  // Reads the directory; nothing, with the reason in `problem`, when the folder is missing
+  // or its directory cannot be read.
   static std::unique_ptr<DataFolder> open(const std::filesystem::path& folder, std::string& problem);
 
   bool hasDirectory() const { return hasDirectory_; }
@@ -48,18 +49,16 @@ class DataFolder {
   tables::TableEngine& tables() { return engine_; }
 
  private:
-  // Only open() makes one: it holds the lock before anything is read.
+  // Only open() makes one.
   struct Opening {
     explicit Opening() = default;
   };
 
  public:
-  DataFolder(Opening, std::filesystem::path path, platform::FolderLock lock)
-      : path_(std::move(path)), lock_(std::move(lock)), engine_(path_) {}
+  DataFolder(Opening, std::filesystem::path path) : path_(std::move(path)), engine_(path_) {}
 
  private:
   std::filesystem::path path_;
-  platform::FolderLock lock_;
   tables::TableEngine engine_;
   bool hasDirectory_ = false;
   std::vector<directory::CalendarListing> calendars_;

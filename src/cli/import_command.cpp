@@ -10,6 +10,7 @@
 
 #include "cli/command_options.h"
 #include "cli/commands.h"
+#include "cli/calendar_lock.h"
 #include "cli/data_folder.h"
 #include "exchange/calendar_import.h"
 #include "exchange/ical_module.h"
@@ -125,6 +126,8 @@ int runImport(CommandContext& context, const Arguments& arguments) {
   if (!opened) return openStatus;
   DataFolder* folder = opened->folder.get();
   const directory::CalendarListing* calendar = opened->calendar;
+  const auto lock = lockCalendarForCommand(context, *calendar, "import");
+  if (!lock) return kStatusFailed;
 
   std::string problem;
   const auto text = readInput(context, file, name, problem);

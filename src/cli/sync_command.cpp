@@ -7,7 +7,9 @@
 #include <ostream>
 
 #include "cli/commands.h"
+#include "cli/calendar_lock.h"
 #include "cli/data_folder.h"
+#include "directory/folder_locks.h"
 #include "cli/server_login.h"
 #include "exchange/visible_text.h"
 #include "sync/sync_module.h"
@@ -100,6 +102,12 @@ int runSync(CommandContext& context, const Arguments& arguments) {
   int linked = 0;
   const sync::SyncModule* module = nullptr;
   for (const directory::CalendarListing* calendar : chosen) {
+    std::string heldBy;
+    const auto lock = lockCalendarForCommand(context, *calendar, "sync", &heldBy);
+    if (!lock && heldBy.empty()) {
+      done = false;
+      continue;
+    }
     const auto state = sync::loadSyncState(sync::syncStatePath(folder->path(), calendar->digit), problem);
     if (!state) {
       if (!problem.empty()) {
@@ -112,6 +120,14 @@ int runSync(CommandContext& context, const Arguments& arguments) {
       continue;
     }
     ++linked;
+    if (!lock) {
+      // Not a failure: the calendar syncs on the next run after it was closed.
+      context.err << "tembrola: " << titleText(*calendar)
+                  << (directory::heldByProgram(heldBy) ? " is open in Tembrola; it syncs once it is closed"
+                                                        : " is " + heldBy + "; it syncs on the next run")
+                  << "\n";
+      continue;
+    }
     if (module == nullptr && (module = sync::syncModule(problem)) == nullptr) {
       context.err << "tembrola: " << problem << "\n";
       return kStatusFailed;
