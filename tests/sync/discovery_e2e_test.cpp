@@ -21,7 +21,8 @@ class Discovery : public ::testing::TestWithParam<DavServerKind> {
  protected:
   void SetUp() override {
     if (programPath().empty()) GTEST_SKIP() << "the program was not built";
-    server = std::make_unique<DavServer>(GetParam());
+    // A password without blanks, so a ~/.netrc line can hold it.
+    server = std::make_unique<DavServer>(GetParam(), "ana", "n3trc-pass");
     ASSERT_TRUE(server->running()) << server->problem();
     prepareCalendarFolder(folder.path(), {{'1', "Work"}, {'2', "Family"}},
                           std::vector<std::vector<PlannedEntry>>{{}, {}});
