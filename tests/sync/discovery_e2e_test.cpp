@@ -4,6 +4,7 @@
 // wrong with an address; redirects never leave the server.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 #include <sys/stat.h>
 
@@ -137,6 +138,27 @@ TEST_F(LinkAddresses, AnAddressWithNothingBehindItSaysNoCalendarThere) {
   EXPECT_NE(linked.err.find("no calendar at " + server.url("/ana/missing/") + " (404)"), std::string::npos)
       << linked.err;
   EXPECT_FALSE(std::filesystem::exists(folder.path() / "TEMBROL1.SYN"));
+}
+
+TEST_F(LinkAddresses, ACalendarGoneFromTheServerIsSaidAsNoCalendarAtItsAddress) {
+  std::atomic<bool> gone{false};
+  CannedHttpServer server([&](const std::string&) {
+    if (gone) return CannedHttpServer::answer(404, "", "");
+    return CannedHttpServer::answer(
+        207, "Content-Type: application/xml\r\n",
+        "<?xml version=\"1.0\"?><d:multistatus xmlns:d=\"DAV:\" xmlns:c=\"urn:ietf:params:xml:ns:caldav\">"
+        "<d:response><d:href>/cal/</d:href><d:propstat><d:prop><d:resourcetype><d:collection/><c:calendar/>"
+        "</d:resourcetype><d:displayname>Work</d:displayname></d:prop><d:status>HTTP/1.1 200 OK</d:status>"
+        "</d:propstat></d:response></d:multistatus>");
+  });
+  const CommandResult linked = link(server.url("/cal/"));
+  ASSERT_EQ(linked.status, 0) << linked.err;
+  gone = true;
+  const CommandResult synced = runCommand(programPath(), {"-d", folder.path().string(), "sync"}, "",
+                                          {"TZ=UTC", "HOME=" + folder.path().string(), "TEMBROLA_PASSWORD=pw"});
+  EXPECT_EQ(synced.status, 1);
+  EXPECT_NE(synced.err.find("Work: no calendar at " + server.url("/cal/") + " (404)"), std::string::npos)
+      << synced.err;
 }
 
 TEST_F(LinkAddresses, RedirectsToAnotherHostOrFromHttpsAreNotFollowed) {
