@@ -115,6 +115,18 @@ TEST_P(Discovery, ARefusedPasswordNamesTheLoginAndWhereThePasswordCameFrom) {
       << refused.err;
 }
 
+TEST_P(Discovery, ALongSyncWritesNoProgressLineWhenStandardErrorIsNoTerminal) {
+  std::vector<PlannedEntry> many;
+  for (int n = 0; n < 60; ++n) many.push_back({2099, 1 + n / 28, 1 + n % 28, 'T', "Item " + std::to_string(n)});
+  prepareCalendarFolder(folder.path(), {{'1', "Work"}}, std::vector<std::vector<PlannedEntry>>{many});
+  ASSERT_EQ(run({"link", "Work", server->calendarUrl(), "--user", server->user()}).status, 0);
+  const CommandResult synced = run({"sync"});
+  EXPECT_EQ(synced.status, 0) << synced.err;
+  EXPECT_NE(synced.out.find("Work: 0 received, 60 sent"), std::string::npos) << synced.out;
+  EXPECT_EQ(synced.err.find("sent 1 of"), std::string::npos) << synced.err;
+  EXPECT_EQ(synced.err.find('\r'), std::string::npos);
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, Discovery, ::testing::Values(DavServerKind::kRadicale, DavServerKind::kXandikos),
                          [](const auto& info) { return std::string(davServerName(info.param)); });
 
