@@ -194,6 +194,11 @@ Step deleteCalendar(App& app) {
   screen.endLine();
   screen.setColour(kWhite, kBlack);
   if (!shell::isYes(app.io.waitKey())) return Step::kDirectoryPrompt;
+  // Not while a command (sync, import) is changing it: it would write it back.
+  std::string heldBy, problem;
+  const auto held =
+      takeCalendarLock(app.io.dataFolder, record[directory_layout::kCalendarDigit], kProgramHolder, heldBy, problem);
+  if (!held) return showMessage(app, heldBy.empty() ? problem : "Calendar " + heldBy + " - try again");
 
   app.currentFileName = calendarFileName(record[directory_layout::kCalendarDigit]);
   shell::guarded(app, [&] { platform::deleteFile(app.io.file(app.currentFileName)); });

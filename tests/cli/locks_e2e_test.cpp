@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "e2e/e2e_support.h"
+#include "platform/lock_file.h"
 #include "support/calendar_builder.h"
 #include "support/command_run.h"
 #include "support/dav_server.h"
@@ -204,6 +205,32 @@ TEST_F(ProgramBesideCommands, CreateWhileTheDirectoryShowsIsListedBeforeTheProgr
   const CommandResult listed = run({"list"});
   EXPECT_NE(listed.out.find("Garden"), std::string::npos) << listed.out;
   EXPECT_NE(listed.out.find("Office"), std::string::npos) << listed.out;
+}
+
+TEST_F(ProgramBesideCommands, ACalendarACommandIsChangingIsNeitherOpenedNorDeletedMeanwhile) {
+  prepareCalendars({{'1', "Work"}}, {{entryOn(1, 'T', "Standup")}});
+  const std::string before = fileBytes(folder.path() / "TEMBROL1.DTE");
+  std::string heldBy, problem;
+  auto sync = platform::LockFile::tryTake(folder.path() / "TEMBROL1.LCK", "in use by tembrola sync", heldBy, problem);
+  ASSERT_TRUE(sync) << problem;
+  start();
+  waitFor("1-Work");
+  keys({"1"});
+  waitFor("Calendar in use by tembrola sync (process " + std::to_string(::getpid()) + ") - try again");
+  keys({"Enter"});
+  keys({"d", "1"});
+  waitFor("(y/N)");
+  keys({"y"});
+  waitFor("Calendar in use by tembrola sync");
+  keys({"Enter"});
+  EXPECT_EQ(fileBytes(folder.path() / "TEMBROL1.DTE"), before);
+  // Once the command ended the calendar opens.
+  sync.reset();
+  waitFor("Enter Calendar Number or Option:");
+  keys({"1"});
+  waitFor("Standup");
+  leaveCalendarAndExit();
+  EXPECT_EQ(fileBytes(folder.path() / "TEMBROL1.DTE"), before);
 }
 
 }  // namespace
