@@ -207,6 +207,15 @@ TEST_F(ProgramBesideCommands, CreateWhileTheDirectoryShowsIsListedBeforeTheProgr
   EXPECT_NE(listed.out.find("Office"), std::string::npos) << listed.out;
 }
 
+TEST_F(ProgramBesideCommands, TheProgramOpensTheFolderTembrolaDataNames) {
+  TempFolder data;
+  prepareCalendarFolder(data.path(), {{'1', "Elsewhere"}}, std::vector<std::vector<PlannedEntry>>{{}});
+  start("", {{"TEMBROLA_DATA", data.path().string()}});  // started in the test's own folder
+  waitFor("1-Elsewhere");
+  exitFromDirectory(*this);
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "TEMBROLA.DIR"));
+}
+
 TEST_F(ProgramBesideCommands, ACalendarACommandIsChangingIsNeitherOpenedNorDeletedMeanwhile) {
   prepareCalendars({{'1', "Work"}}, {{entryOn(1, 'T', "Standup")}});
   const std::string before = fileBytes(folder.path() / "TEMBROL1.DTE");

@@ -127,6 +127,24 @@ TEST_P(Discovery, ALongSyncWritesNoProgressLineWhenStandardErrorIsNoTerminal) {
   EXPECT_EQ(synced.err.find('\r'), std::string::npos);
 }
 
+TEST_P(Discovery, ALongSyncOnATerminalUpdatesOneLineAndClearsIt) {
+  if (runCommand("/bin/sh", {"-c", "command -v script"}).status != 0) GTEST_SKIP() << "script is not installed";
+  std::vector<PlannedEntry> many;
+  for (int n = 0; n < 60; ++n) many.push_back({2099, 1 + n / 28, 1 + n % 28, 'T', "Item " + std::to_string(n)});
+  prepareCalendarFolder(folder.path(), {{'1', "Work"}}, std::vector<std::vector<PlannedEntry>>{many});
+  ASSERT_EQ(run({"link", "Work", server->calendarUrl(), "--user", server->user()}).status, 0);
+  // script gives the program a terminal and keeps every byte it wrote there.
+  const auto typescript = folder.path() / "typescript";
+  const CommandResult synced = runCommand(
+      "/usr/bin/script", {"-q", "-e", "-c", "'" + programPath() + "' -d '" + folder.path().string() + "' sync",
+                          typescript.string()},
+      "", {"TZ=UTC", "HOME=" + folder.path().string(), "TEMBROLA_PASSWORD=" + server->password(), "TERM=xterm"});
+  EXPECT_EQ(synced.status, 0) << synced.out << synced.err;
+  const std::string bytes = fileBytes(typescript);
+  for (const char* seen : {"\rWork: sent 1 of 60\033[K", "\rWork: sent 60 of 60\033[K", "\r\033[KWork: 0 received, 60 sent"})
+    EXPECT_NE(bytes.find(seen), std::string::npos) << seen;
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, Discovery, ::testing::Values(DavServerKind::kRadicale, DavServerKind::kXandikos),
                          [](const auto& info) { return std::string(davServerName(info.param)); });
 
