@@ -2,6 +2,7 @@
 // program in the data folder (the current folder, or -d DIR); the commands without screens
 // (list, agenda, export, import, print) work on the same folder and files.
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <exception>
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include "directory/directory_records.h"
 #include "directory/directory_screen.h"
 #include "directory/first_run.h"
+#include "directory/folder_locks.h"
 #include "platform/clock.h"
 #include "platform/devices.h"
 #include "platform/folder_lock.h"
@@ -72,6 +74,23 @@ int run(const std::filesystem::path& folder) {
 }
 
 
+// Makes TEMBROLA.DIR when it is missing, under the directory's lock: a create command may
+// be making it at the same moment. False after saying why not.
+bool makeDirectoryFile(const std::filesystem::path& folder) {
+  using namespace tembrola;
+  std::string heldBy, problem;
+  const auto lock = directory::takeDirectoryLock(folder, directory::kProgramHolder, heldBy, problem);
+  if (!lock) {
+    std::cerr << "tembrola: " << (heldBy.empty() ? problem : "the calendar list is " + heldBy + "; try again") << "\n";
+    return false;
+  }
+  if (!directory::ensureDirectoryFile(folder, problem)) {
+    std::cerr << "tembrola: " << problem << "\n";
+    return false;
+  }
+  return true;
+}
+
 // Runs a command without a screen on the data folder.
 int runCommand(const tembrola::cli::Command& command, const std::filesystem::path& folder,
                const std::vector<std::string>& arguments) {
@@ -82,10 +101,13 @@ int runCommand(const tembrola::cli::Command& command, const std::filesystem::pat
   return command.run(context, arguments);
 }
 
-// The data folder: DIR of -d, else the current folder; nothing (after saying why) when it
-// cannot be used.
-std::optional<std::filesystem::path> dataFolder(const std::optional<std::string>& given) {
+// The data folder: DIR of -d, else what TEMBROLA_DATA names, else the current folder;
+// nothing (after saying why) when it cannot be used.
+std::optional<std::filesystem::path> dataFolder(std::optional<std::string> given) {
   std::error_code ec;
+  if (!given) {
+    if (const char* named = std::getenv("TEMBROLA_DATA"); named != nullptr && *named != '\0') given = named;
+  }
   if (!given) {
     std::filesystem::path folder = std::filesystem::current_path(ec);
     if (ec) {
@@ -150,11 +172,8 @@ int main(int argc, char** argv) {
     std::cerr << "tembrola: " << problem << "\n";
     return shell::kStatusError;
   }
-  // Copies of saves that a kill cut short.
-  tables::removeLeftoverSaves(*folder, directory::tableFileNames());
-  if (!directory::ensureDirectoryFile(*folder, problem)) {
-    std::cerr << "tembrola: " << problem << "\n";
-    return shell::kStatusError;
-  }
+  // Copies of saves that a kill cut short, of the files no command is saving now.
+  directory::removeLeftoverSavesOfFreeFiles(*folder);
+  if (!makeDirectoryFile(*folder)) return shell::kStatusError;
   return run(*folder);
 }

@@ -78,8 +78,8 @@ bool isLoopbackHost(const std::string& hostName) {
          std::all_of(parts.begin(), parts.end(), [](int p) { return p <= 255; });
 }
 
-std::optional<std::string> netrcPassword(const std::string& netrcText, const std::string& host,
-                                         const std::string& user) {
+std::optional<NetrcLogin> netrcLogin(const std::string& netrcText, const std::string& host,
+                                     const std::string& user) {
   // Entries: "machine NAME" or "default", then login/password/account pairs. A macdef body
   // runs to the next empty line; it is left out before the words are read.
   struct Entry {
@@ -137,19 +137,39 @@ std::optional<std::string> netrcPassword(const std::string& netrcText, const std
     if (!entry.hasPassword) continue;
     if (!entry.isDefault && entry.machine != wantedHost) continue;
     if (!entry.login.empty() && !user.empty() && entry.login != user) continue;
-    return entry.password;
+    return NetrcLogin{entry.login, entry.password};
   }
   return std::nullopt;
 }
 
-std::optional<std::string> findPassword(const std::string& url, const std::string& user) {
-  if (const char* fromEnvironment = std::getenv(kPasswordVariable)) return std::string(fromEnvironment);
+std::optional<std::string> netrcPassword(const std::string& netrcText, const std::string& host,
+                                         const std::string& user) {
+  if (auto found = netrcLogin(netrcText, host, user)) return std::move(found->password);
+  return std::nullopt;
+}
+
+Login findLogin(const std::string& url, const std::string& user) {
+  Login login{user, std::nullopt, kPasswordVariable};
+  if (const char* fromEnvironment = std::getenv(kPasswordVariable)) {
+    login.password = std::string(fromEnvironment);
+    return login;
+  }
+  login.source = "~/.netrc";
   const char* home = std::getenv("HOME");
-  if (home == nullptr || *home == '\0') return std::nullopt;
+  if (home == nullptr || *home == '\0') return login;
   std::ifstream file(std::string(home) + "/.netrc", std::ios::binary);
-  if (!file) return std::nullopt;
+  if (!file) return login;
   const std::string text{std::istreambuf_iterator<char>(file), {}};
-  return netrcPassword(text, urlHost(url), user);
+  if (auto found = netrcLogin(text, urlHost(url), user)) {
+    // A link made without a user signs in as the entry's login, as curl would.
+    if (login.user.empty()) login.user = found->login;
+    login.password = std::move(found->password);
+  }
+  return login;
+}
+
+std::optional<std::string> findPassword(const std::string& url, const std::string& user) {
+  return findLogin(url, user).password;
 }
 
 }  // namespace tembrola::caldav

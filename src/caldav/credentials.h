@@ -30,6 +30,22 @@ bool isLoopbackHost(const std::string& host);
 // when it has one, is `user`. Nothing when neither has one.
 std::optional<std::string> findPassword(const std::string& url, const std::string& user);
 
+// A sign-in as found: the user (the link's, else the login of the ~/.netrc entry that gave
+// the password), the password, and where the password was looked for, for messages.
+struct Login {
+  std::string user;
+  std::optional<std::string> password;
+  std::string source;  // "TEMBROLA_PASSWORD" or "~/.netrc"
+};
+Login findLogin(const std::string& url, const std::string& user);
+
+// The login and password of the first ~/.netrc entry that fits, as findPassword picks it.
+struct NetrcLogin {
+  std::string login;  // "" when the entry names none
+  std::string password;
+};
+std::optional<NetrcLogin> netrcLogin(const std::string& netrcText, const std::string& host, const std::string& user);
+
 // The same search in netrc text already read, for `host` and `user`.
 std::optional<std::string> netrcPassword(const std::string& netrcText, const std::string& host,
                                          const std::string& user);

@@ -284,7 +284,11 @@ class CurlDavSession final : public DavSession {
         return Failure{FailureKind::kMalformed, response.status,
                        oneLine("the server answered " + what + " without a multistatus (" +
                                std::to_string(response.status) + ")")};
-      return failureFor(response, what, hasPassword_);
+      Failure failure = failureFor(response, what, hasPassword_);
+      // The collection itself is missing: say where, not what was asked of it.
+      if (failure.kind == FailureKind::kNotFound && path == collectionPath_)
+        failure.message = oneLine("no calendar at " + origin_ + path + " (" + std::to_string(response.status) + ")");
+      return failure;
     }
     auto parsed = parseMultistatus(response.body);
     if (auto* failure = std::get_if<Failure>(&parsed)) {

@@ -106,6 +106,15 @@ void readProp(const xmlNode* prop, DavResponse& response) {
       response.ctag = trimmed(textOf(node));
     } else if (is(node, kCalDav, "calendar-data")) {
       response.calendarData = textOf(node);
+    } else if (is(node, kDav, "current-user-principal")) {
+      eachChild(node, [&](const xmlNode* href) {
+        if (is(href, kDav, "href") && response.principalHref.empty()) response.principalHref = trimmed(textOf(href));
+      });
+    } else if (is(node, kCalDav, "calendar-home-set")) {
+      eachChild(node, [&](const xmlNode* href) {
+        if (is(href, kDav, "href") && response.calendarHomeHref.empty())
+          response.calendarHomeHref = trimmed(textOf(href));
+      });
     }
   });
 }
@@ -170,6 +179,13 @@ std::string describeBody() {
          "xmlns:cs=\"http://calendarserver.org/ns/\"><d:prop>"
          "<d:resourcetype/><d:displayname/><c:supported-calendar-component-set/><d:sync-token/><cs:getctag/>"
          "</d:prop></d:propfind>\n";
+}
+
+std::string discoveryBody() {
+  return std::string(kXmlHeader) +
+         "<d:propfind xmlns:d=\"DAV:\" xmlns:c=\"urn:ietf:params:xml:ns:caldav\"><d:prop>"
+         "<d:resourcetype/><d:displayname/><c:supported-calendar-component-set/>"
+         "<d:current-user-principal/><c:calendar-home-set/></d:prop></d:propfind>\n";
 }
 
 std::string listBody() {

@@ -14,6 +14,9 @@ namespace tembrola::caldav {
 // Request bodies.
 std::string describeBody();            // PROPFIND depth 0: what the collection is
 std::string listBody();                // PROPFIND depth 1: each member's ETag and type
+// PROPFIND depth 0 or 1 while finding a user's calendars: type, name, components, the
+// principal and the calendar home.
+std::string discoveryBody();
 std::string syncCollectionBody(const std::string& token);
 std::string multigetBody(const std::vector<std::string>& hrefs);
 
@@ -33,6 +36,8 @@ struct DavResponse {
   std::string syncToken;     // DAV:sync-token as a property
   std::string ctag;          // CS:getctag
   std::optional<std::string> calendarData;
+  std::string principalHref;     // DAV:current-user-principal's href
+  std::string calendarHomeHref;  // CALDAV:calendar-home-set's first href
 };
 
 struct Multistatus {

@@ -138,7 +138,7 @@ int runAdd(CommandContext& context, const Arguments& arguments) {
   }
 
   int openStatus = kStatusFailed;
-  auto opened = openCalendarToChange(context, parsed->cal, openStatus);
+  auto opened = openCalendarToChange(context, parsed->cal, "add", openStatus);
   if (!opened) return openStatus;
   DataFolder& folder = *opened->folder;
   const directory::CalendarListing& calendar = *opened->calendar;

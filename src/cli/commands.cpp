@@ -7,6 +7,7 @@ namespace tembrola::cli {
 
 namespace {
 constexpr std::array kCommands{
+    Command{"create", "TITLE", "a new, empty calendar of that title; its number on standard output", runCreate},
     Command{"list", "", "the calendars: display number, title, entry count", runList},
     Command{"agenda", "[--from DATE] [--days N] [--format text|json] [CAL...]",
             "the entries from today (or DATE) for N days (default 7, 0: that day only), by date",
@@ -22,7 +23,8 @@ constexpr std::array kCommands{
             runImport},
     Command{"print", "CAL [--from YYYY-MM] [--months N] [FILE]",
             "months of the calendar (default: this month) printed to FILE or the printer", runPrint},
-    Command{"link", "CAL URL [--user NAME]", "CAL syncs with the CalDAV calendar at URL from now on (checked, not synced)",
+    Command{"link", "CAL URL [--user NAME] [--calendar NAME]",
+            "CAL syncs from now on with the CalDAV calendar at URL, or found from the server's address there",
             runLink},
     Command{"sync", "[--force] [CAL...]",
             "the linked calendars (all if none named) and their CalDAV calendars brought together", runSync},
@@ -55,9 +57,11 @@ std::string helpText() {
   std::string text = usageText();
   text +=
       "\n"
-      "Tembrola keeps up to nine calendars of dated one-line entries in a data folder (the\n"
-      "current folder, or DIR) and shows them on an 80 x 25 colour terminal screen; started\n"
-      "without a command it runs that full-screen program.\n"
+      "Tembrola keeps up to nine calendars of dated one-line entries in a data folder (DIR,\n"
+      "else the folder TEMBROLA_DATA names, else the current folder) and shows them on an\n"
+      "80 x 25 colour terminal screen; started without a command it runs that full-screen\n"
+      "program. list, agenda, export and print read the saved files at any time; a command\n"
+      "that changes a calendar open in the program says so and leaves it alone.\n"
       "\n"
       "Commands:\n";
   for (const Command& command : kCommands)
@@ -71,7 +75,9 @@ std::string helpText() {
       "  TEMBROLA.DIR   the calendar directory (made on the first full-screen start)\n"
       "  TEMBROL1.DTE   one file per calendar, digits 1 to 9\n"
       "  WORK.DAT       exists while the full-screen program runs\n"
-      "  TEMBROLA.LCK   the lock that keeps a second copy or a command out\n"
+      "  TEMBROLA.LCK   the lock that keeps a second full-screen program out\n"
+      "  TEMBROL1.LCK   held while a calendar is open or a command changes it\n"
+      "  TEMBRDIR.LCK   held while the list of calendars is being changed\n"
       "  TEMBROL1.SYN   a linked calendar's server and what the last sync left (no password)\n"
       "A linked calendar's password comes from TEMBROLA_PASSWORD, else from ~/.netrc; it is\n"
       "sent over plain http:// only to this machine (127.0.0.1, localhost).\n"

@@ -31,6 +31,7 @@ int runPrint(CommandContext& context, const Arguments& arguments);
 int runLink(CommandContext& context, const Arguments& arguments);
 int runSync(CommandContext& context, const Arguments& arguments);
 int runUnlink(CommandContext& context, const Arguments& arguments);
+int runCreate(CommandContext& context, const Arguments& arguments);
 
 std::span<const Command> commandTable();
 

@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "cli/calendar_lock.h"
 #include "cli/commands.h"
 #include "directory/directory_records.h"
 #include "exchange/event_text.h"
@@ -31,11 +32,7 @@ std::unique_ptr<DataFolder> DataFolder::open(const std::filesystem::path& folder
     problem = "no folder " + folder.string();
     return nullptr;
   }
-  auto lock = platform::FolderLock::acquire(folder, problem);
-  if (!lock) return nullptr;
-  // Copies of saves that a kill cut short.
-  tables::removeLeftoverSaves(folder, directory::tableFileNames());
-  auto opened = std::make_unique<DataFolder>(Opening{}, folder, std::move(*lock));
+  auto opened = std::make_unique<DataFolder>(Opening{}, folder);
   if (!std::filesystem::exists(folder / directory::kDirectoryFileName, error)) return opened;
 
   const std::string name = shell::App::padded(directory::kDirectoryFileName, shell::kFileNameWidth);
@@ -106,7 +103,7 @@ std::unique_ptr<DataFolder> openFolderWithCalendars(CommandContext& context) {
 }
 
 std::optional<OneCalendar> openOneCalendar(CommandContext& context, const std::string& cal, int& status) {
-  OneCalendar opened{openFolderWithCalendars(context), nullptr};
+  OneCalendar opened{openFolderWithCalendars(context), nullptr, std::nullopt};
   status = kStatusFailed;
   if (!opened.folder) return std::nullopt;
   opened.calendar = opened.folder->find(cal);
@@ -117,9 +114,16 @@ std::optional<OneCalendar> openOneCalendar(CommandContext& context, const std::s
   return opened;
 }
 
-std::optional<OneCalendar> openCalendarToChange(CommandContext& context, const std::string& cal, int& status) {
-  // The folder lock keeps the full-screen program and the other commands out meanwhile.
-  return openOneCalendar(context, cal, status);
+std::optional<OneCalendar> openCalendarToChange(CommandContext& context, const std::string& cal,
+                                                std::string_view command, int& status) {
+  auto opened = openOneCalendar(context, cal, status);
+  if (!opened) return std::nullopt;
+  opened->lock = lockCalendarForCommand(context, *opened->calendar, command);
+  if (!opened->lock) {
+    status = kStatusFailed;
+    return std::nullopt;
+  }
+  return opened;
 }
 
 }  // namespace tembrola::cli

@@ -1,6 +1,8 @@
-// A data folder as the commands use it: the folder lock held for the command's whole run,
-// the table engine, and the calendars of the directory numbered as the directory screen
-// numbers them. A folder without TEMBROLA.DIR has no calendars; commands never make one.
+// A data folder as the commands use it: the table engine and the calendars of the
+// directory numbered as the directory screen numbers them. It holds no lock: files are
+// replaced whole, so a reader always sees a whole saved file, and a command that changes a
+// calendar takes that calendar's lock (calendar_lock.h). A folder without TEMBROLA.DIR has
+// no calendars; only create makes one.
 #pragma once
 
 #include <filesystem>
@@ -12,7 +14,7 @@
 
 #include "cli/command_context.h"
 #include "directory/calendar_list.h"
-#include "platform/folder_lock.h"
+#include "platform/lock_file.h"
 #include "shell/entry_record.h"
 #include "tables/table_engine.h"
 
@@ -20,8 +22,8 @@ namespace tembrola::cli {
 
 class DataFolder {
  public:
-  // Takes the lock and reads the directory; nothing, with the reason in `problem`, when the
-  // folder is missing, in use or its directory cannot be read.
+  // Reads the directory; nothing, with the reason in `problem`, when the folder is missing
+  // or its directory cannot be read.
   static std::unique_ptr<DataFolder> open(const std::filesystem::path& folder, std::string& problem);
 
   bool hasDirectory() const { return hasDirectory_; }
@@ -48,28 +50,28 @@ class DataFolder {
   tables::TableEngine& tables() { return engine_; }
 
  private:
-  // Only open() makes one: it holds the lock before anything is read.
+  // Only open() makes one.
   struct Opening {
     explicit Opening() = default;
   };
 
  public:
-  DataFolder(Opening, std::filesystem::path path, platform::FolderLock lock)
-      : path_(std::move(path)), lock_(std::move(lock)), engine_(path_) {}
+  DataFolder(Opening, std::filesystem::path path) : path_(std::move(path)), engine_(path_) {}
 
  private:
   std::filesystem::path path_;
-  platform::FolderLock lock_;
   tables::TableEngine engine_;
   bool hasDirectory_ = false;
   std::vector<directory::CalendarListing> calendars_;
   std::string printerCodes_;
 };
 
-// The folder opened for a command that works on one calendar, and that calendar.
+// The folder opened for a command that works on one calendar, that calendar, and its lock
+// when the command changes it.
 struct OneCalendar {
   std::unique_ptr<DataFolder> folder;
   const directory::CalendarListing* calendar = nullptr;
+  std::optional<platform::LockFile> lock;
 };
 
 // Opens the context's folder; nothing when it cannot be had or holds no calendars (the
@@ -81,10 +83,11 @@ std::unique_ptr<DataFolder> openFolderWithCalendars(CommandContext& context);
 // without calendars: failed; a CAL that names no calendar: a usage error).
 std::optional<OneCalendar> openOneCalendar(CommandContext& context, const std::string& cal, int& status);
 
-// Opens CAL for a command that changes it (add, import), holding what keeps every other
-// writer out of that calendar for the command's run. The one place such a command takes
-// its lock; fails as openOneCalendar does (a calendar in use: failed).
-std::optional<OneCalendar> openCalendarToChange(CommandContext& context, const std::string& cal, int& status);
+// Opens CAL for the command named `command` ("add", "import") that changes it, holding the
+// calendar's lock for the command's run. The one place such a command takes its lock;
+// fails as openOneCalendar does (a calendar held elsewhere: said, and failed).
+std::optional<OneCalendar> openCalendarToChange(CommandContext& context, const std::string& cal,
+                                                std::string_view command, int& status);
 
 // A calendar's title without its trailing blanks, in UTF-8.
 std::string titleText(const directory::CalendarListing& calendar);

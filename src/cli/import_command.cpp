@@ -108,7 +108,7 @@ int runImport(CommandContext& context, const Arguments& arguments) {
   const std::string name = file == "-" ? std::string("standard input") : exchange::visibleText(file, kQuotedName);
 
   int openStatus = kStatusFailed;
-  auto opened = openCalendarToChange(context, cal, openStatus);
+  auto opened = openCalendarToChange(context, cal, "import", openStatus);
   if (!opened) return openStatus;
   DataFolder* folder = opened->folder.get();
   const directory::CalendarListing* calendar = opened->calendar;

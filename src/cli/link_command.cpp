@@ -1,12 +1,18 @@
-// tembrola link CAL URL [--user NAME]: CAL syncs with the CalDAV calendar at URL from now
-// on. The URL must answer as a calendar collection that holds events before anything is
-// stored; nothing is synced yet. unlink CAL ends the link.
+// tembrola link CAL URL [--user NAME] [--calendar NAME]: CAL syncs with a CalDAV calendar
+// from now on. URL is the calendar collection itself, or any address of the server (its
+// root, the user's principal or calendar home, the well-known address) from which the
+// user's calendars are found: the one --calendar names, else the only one, else the one
+// titled as CAL. The collection's own URL is stored, so later syncs find nothing again;
+// nothing is synced yet. unlink CAL ends the link.
+#include <cctype>
 #include <cstring>
 #include <ostream>
 
 #include "caldav/credentials.h"
+#include "caldav/discovery.h"
 #include "cli/command_options.h"
 #include "cli/commands.h"
+#include "cli/calendar_lock.h"
 #include "cli/data_folder.h"
 #include "cli/server_login.h"
 #include "exchange/visible_text.h"
@@ -21,6 +27,7 @@ constexpr std::size_t kQuoted = 200;
 struct LinkArguments {
   std::vector<std::string> positional;
   std::string user;
+  std::string calendar;  // --calendar: display name or last path segment
 };
 
 std::optional<LinkArguments> parse(const Arguments& arguments, std::string& problem) {
@@ -29,8 +36,15 @@ std::optional<LinkArguments> parse(const Arguments& arguments, std::string& prob
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     bool missing = false;
     const auto user = optionsEnd ? std::nullopt : optionValue(arguments, i, "--user", missing);
+    const auto calendar = optionsEnd || user ? std::nullopt : optionValue(arguments, i, "--calendar", missing);
     if (!optionsEnd && arguments[i] == "--") {
       optionsEnd = true;
+    } else if (calendar) {
+      if (missing || calendar->empty()) {
+        problem = "--calendar takes a calendar's name";
+        return std::nullopt;
+      }
+      parsed.calendar = *calendar;
     } else if (user) {
       if (missing || user->empty()) {
         problem = "--user takes a user name";
@@ -52,6 +66,111 @@ std::optional<LinkArguments> parse(const Arguments& arguments, std::string& prob
 }
 
 bool isWebAddress(const std::string& url) { return url.starts_with("https://") || url.starts_with("http://"); }
+
+std::string folded(std::string text) {
+  text.erase(text.find_last_not_of(" \t") + 1);
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// The path of an http(s) URL, without query or fragment.
+std::string pathOf(const std::string& url) {
+  const std::size_t scheme = url.find("://");
+  const std::size_t begin = scheme == std::string::npos ? std::string::npos : url.find('/', scheme + 3);
+  if (begin == std::string::npos) return "/";
+  return url.substr(begin, url.find_first_of("?#", begin) - begin);
+}
+
+// The last segment of a collection URL's path, percent-escapes decoded.
+std::string lastPathSegment(const std::string& url) {
+  std::string path = pathOf(url);
+  while (!path.empty() && path.back() == '/') path.pop_back();
+  const std::string segment = path.substr(path.rfind('/') + 1);
+  std::string decoded;
+  for (std::size_t i = 0; i < segment.size(); ++i) {
+    if (segment[i] == '%' && i + 2 < segment.size() && std::isxdigit(static_cast<unsigned char>(segment[i + 1])) &&
+        std::isxdigit(static_cast<unsigned char>(segment[i + 2]))) {
+      decoded += static_cast<char>(std::stoi(segment.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      decoded += segment[i];
+    }
+  }
+  return decoded;
+}
+
+// The found calendar to link: the one `named` names (display name or last path segment),
+// else the only one, else the one whose name is CAL's title. Nothing when none is sure.
+const caldav::FoundCalendar* choose(const std::vector<caldav::FoundCalendar>& found, const std::string& named,
+                                    const std::string& title) {
+  const auto byName = [&](const std::string& wanted) -> const caldav::FoundCalendar* {
+    for (const caldav::FoundCalendar& calendar : found)
+      if (folded(calendar.displayName) == folded(wanted)) return &calendar;
+    for (const caldav::FoundCalendar& calendar : found)
+      if (folded(lastPathSegment(calendar.url)) == folded(wanted)) return &calendar;
+    return nullptr;
+  };
+  if (!named.empty()) return byName(named);
+  if (found.size() == 1) return &found.front();
+  return folded(title).empty() ? nullptr : byName(title);
+}
+
+// What to say when the server refused a sign-in: the login tried and where the password
+// was looked for.
+void sayRefusedLogin(CommandContext& context, const caldav::SessionSettings& settings, const std::string& host) {
+  const caldav::Login login = caldav::findLogin(settings.url, settings.user);
+  if (settings.password.empty()) {
+    context.err << "tembrola: " << kNoPasswordHint << "\n";
+    return;
+  }
+  context.err << "tembrola: the login tried was "
+              << (settings.user.empty() ? std::string("none (give one with --user)")
+                                        : "\"" + exchange::visibleText(settings.user, kQuoted) + "\"")
+              << ", with the password from "
+              << (login.source == caldav::kPasswordVariable ? login.source : login.source + " (machine " + host + ")")
+              << "\n";
+}
+
+// Says why the server could not be asked, in the user's terms; the calendar and server named.
+void sayFailure(CommandContext& context, const caldav::Failure& failure, const std::string& shown,
+                const caldav::SessionSettings& settings, const std::string& host) {
+  if (failure.kind == caldav::FailureKind::kNotFound)
+    context.err << "tembrola: no calendar at " << shown << " (" << failure.httpStatus
+                << "); give the calendar's address, or the server's; nothing linked\n";
+  else
+    context.err << "tembrola: " << host << ": " << failure.message << "; nothing linked\n";
+  if (failure.kind == caldav::FailureKind::kUnauthorized) sayRefusedLogin(context, settings, host);
+}
+
+// Finds the calendars from a server address and picks one; its URL, or nothing after
+// saying why (several found and none chosen: each listed on standard output).
+std::optional<std::string> discover(CommandContext& context, const sync::SyncModule& module,
+                                    const caldav::SessionSettings& settings, const LinkArguments& parsed,
+                                    const std::string& title, const std::string& shown, const std::string& host) {
+  auto found = module.discoverCalendars(settings);
+  if (const auto* failure = std::get_if<caldav::Failure>(&found)) {
+    sayFailure(context, *failure, shown, settings, host);
+    return std::nullopt;
+  }
+  const auto& calendars = std::get<std::vector<caldav::FoundCalendar>>(found);
+  if (calendars.empty()) {
+    context.err << "tembrola: " << host << " has no calendar with events for this user at " << shown
+                << "; nothing linked\n";
+    return std::nullopt;
+  }
+  if (const caldav::FoundCalendar* chosen = choose(calendars, parsed.calendar, title)) return chosen->url;
+  for (const caldav::FoundCalendar& calendar : calendars)
+    context.out << (calendar.displayName.empty() ? lastPathSegment(calendar.url)
+                                                 : exchange::visibleText(calendar.displayName, kQuoted))
+                << "  " << exchange::visibleText(calendar.url, kQuoted) << "\n";
+  if (parsed.calendar.empty())
+    context.err << "tembrola: " << host << " has " << calendars.size() << " calendars and none is titled \"" << title
+                << "\"; choose one with --calendar NAME; nothing linked\n";
+  else
+    context.err << "tembrola: " << host << " has no calendar named \""
+                << exchange::visibleText(parsed.calendar, kQuoted) << "\"; nothing linked\n";
+  return std::nullopt;
+}
 }  // namespace
 
 int runLink(CommandContext& context, const Arguments& arguments) {
@@ -60,39 +179,66 @@ int runLink(CommandContext& context, const Arguments& arguments) {
   if (!parsed) return usageError(context, problem);
   caldav::UrlUser address = caldav::splitUserFromUrl(parsed->positional[1]);
   if (!isWebAddress(address.url) || caldav::urlHost(address.url).empty())
-    return usageError(context, "the URL must be an http:// or https:// address of a calendar");
-  const sync::SyncLink link{address.url, parsed->user.empty() ? address.user : parsed->user};
+    return usageError(context, "the URL must be an http:// or https:// address of a calendar or of its server");
+  sync::SyncLink link{address.url, parsed->user.empty() ? address.user : parsed->user};
 
   int status = kStatusFailed;
   auto opened = openOneCalendar(context, parsed->positional[0], status);
   if (!opened) return status;
+  const std::string title = titleText(*opened->calendar);
+  const std::string host = caldav::urlHost(link.url);
+  // Finding the host sends nothing, so a typo in it is said before anything else.
+  if (!hostResolves(host)) {
+    context.err << "tembrola: cannot find the server " << exchange::visibleText(host, kQuoted)
+                << " (is the name spelt right?); nothing linked\n";
+    return kStatusFailed;
+  }
   const sync::SyncModule* module = sync::syncModule(problem);
   if (module == nullptr) {
     context.err << "tembrola: " << problem << "\n";
     return kStatusFailed;
   }
-  const std::string shown = exchange::visibleText(link.url, kQuoted);
-  const caldav::SessionSettings settings = sessionSettingsFor(link);
+  std::string shown = exchange::visibleText(link.url, kQuoted);
+  caldav::SessionSettings settings = sessionSettingsFor(link);
   auto session = module->openDavSession(settings);
   if (const auto* failure = std::get_if<caldav::Failure>(&session)) {
     context.err << "tembrola: " << failure->message << "; nothing linked\n";
     return kStatusFailed;
   }
   auto described = std::get<std::unique_ptr<caldav::DavSession>>(session)->describe();
-  if (const auto* failure = std::get_if<caldav::Failure>(&described)) {
-    context.err << "tembrola: " << failure->message << "; nothing linked\n";
-    if (failure->kind == caldav::FailureKind::kUnauthorized && settings.password.empty())
-      context.err << "tembrola: " << kNoPasswordHint << "\n";
+  const auto* failure = std::get_if<caldav::Failure>(&described);
+  const caldav::CollectionInfo* info = failure == nullptr ? &std::get<caldav::CollectionInfo>(described) : nullptr;
+  const bool stopHere = failure != nullptr && (failure->kind == caldav::FailureKind::kUnauthorized ||
+                                               failure->kind == caldav::FailureKind::kUnreachable ||
+                                               failure->kind == caldav::FailureKind::kTimeout ||
+                                               failure->kind == caldav::FailureKind::kRefused);
+  if (stopHere) {
+    sayFailure(context, *failure, shown, settings, host);
     return kStatusFailed;
   }
-  const caldav::CollectionInfo& info = std::get<caldav::CollectionInfo>(described);
-  if (!info.isCalendar || !info.holdsEvents) {
-    context.err << "tembrola: " << shown << " is "
-                << (info.isCalendar ? "a calendar without events (tasks or journal only)" : "not a CalDAV calendar")
-                << "; nothing linked\n";
+  if (info != nullptr && info->isCalendar && !info->holdsEvents) {
+    context.err << "tembrola: " << shown << " is a calendar without events (tasks or journal only); nothing linked\n";
     return kStatusFailed;
+  }
+  std::string name;
+  if (info != nullptr && info->isCalendar) {
+    name = info->displayName;
+  } else {
+    const auto found = discover(context, *module, settings, *parsed, title, shown, host);
+    if (!found) return kStatusFailed;
+    // The user of the address stays with the link; the URL is the collection's own.
+    link.url = *found;
+    shown = exchange::visibleText(link.url, kQuoted);
+    settings.url = link.url;
+    auto again = module->openDavSession(settings);
+    if (auto* opened = std::get_if<std::unique_ptr<caldav::DavSession>>(&again)) {
+      auto look = (*opened)->describe();
+      if (const auto* seen = std::get_if<caldav::CollectionInfo>(&look)) name = seen->displayName;
+    }
   }
 
+  const auto lock = lockCalendarForCommand(context, *opened->calendar, "link");
+  if (!lock) return kStatusFailed;
   const auto file = sync::syncStatePath(opened->folder->path(), opened->calendar->digit);
   const auto old = sync::loadSyncState(file, problem);
   // Linked again to the same calendar: what the last sync left still holds.
@@ -103,9 +249,8 @@ int runLink(CommandContext& context, const Arguments& arguments) {
                 << "; nothing linked\n";
     return kStatusFailed;
   }
-  const std::string name = info.displayName.empty() ? std::string("(no name)")
-                                                    : "\"" + exchange::visibleText(info.displayName, kQuoted) + "\"";
-  context.out << titleText(*opened->calendar) << " is linked with the calendar " << name << " at " << shown;
+  const std::string quoted = name.empty() ? std::string("(no name)") : "\"" + exchange::visibleText(name, kQuoted) + "\"";
+  context.out << title << " is linked with the calendar " << quoted << " at " << shown;
   if (!link.user.empty()) context.out << " as " << exchange::visibleText(link.user, kQuoted);
   context.out << "; sync brings the two together\n";
   if (old && old->link.url != link.url)
@@ -119,6 +264,8 @@ int runUnlink(CommandContext& context, const Arguments& arguments) {
   int status = kStatusFailed;
   auto opened = openOneCalendar(context, arguments[0], status);
   if (!opened) return status;
+  const auto lock = lockCalendarForCommand(context, *opened->calendar, "unlink");
+  if (!lock) return kStatusFailed;
   const auto file = sync::syncStatePath(opened->folder->path(), opened->calendar->digit);
   std::error_code error;
   if (!std::filesystem::remove(file, error)) {

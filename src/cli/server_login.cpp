@@ -1,13 +1,30 @@
 #include "cli/server_login.h"
 
+#include <netdb.h>
+#include <sys/socket.h>
+
 #include "caldav/credentials.h"
 
 namespace tembrola::cli {
 
 caldav::SessionSettings sessionSettingsFor(const sync::SyncLink& link) {
-  caldav::SessionSettings settings{link.url, link.user, {}, {}};
-  if (auto password = caldav::findPassword(link.url, link.user)) settings.password = std::move(*password);
+  const caldav::UrlUser written = caldav::splitUserFromUrl(link.url);
+  caldav::Login login = caldav::findLogin(link.url, link.user.empty() ? written.user : link.user);
+  caldav::SessionSettings settings{link.url, std::move(login.user), {}, {}};
+  if (login.password) settings.password = std::move(*login.password);
   return settings;
+}
+
+bool hostResolves(const std::string& host) {
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  const int result = ::getaddrinfo(host.c_str(), nullptr, &hints, &found);
+  if (found != nullptr) ::freeaddrinfo(found);
+  // Only a name that surely does not exist counts; a resolver that cannot be asked now
+  // leaves the answer to the connection.
+  return result != EAI_NONAME && result != EAI_NODATA;
 }
 
 }  // namespace tembrola::cli

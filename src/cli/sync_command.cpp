@@ -4,10 +4,14 @@
 // written before its sync state, and neither when nothing changed.
 #include <algorithm>
 #include <cstring>
+#include <iostream>
+#include <unistd.h>
 #include <ostream>
 
 #include "cli/commands.h"
+#include "cli/calendar_lock.h"
 #include "cli/data_folder.h"
+#include "directory/folder_locks.h"
 #include "cli/server_login.h"
 #include "exchange/visible_text.h"
 #include "sync/sync_module.h"
@@ -26,6 +30,32 @@ std::string countsText(const sync::SyncCounts& counts) {
          " kept both, " + std::to_string(counts.leftThere) + " left on the server";
 }
 
+// One line on a terminal's standard error that tells how far a long sync is
+// ("Family: sent 120 of 499"), rewritten in place and cleared at the end; nothing when
+// standard error is not a terminal or the sync sends little.
+class ProgressLine {
+ public:
+  ProgressLine(CommandContext& context, const std::string& title)
+      : context_(context), title_(title), shown_(&context.err == &std::cerr && ::isatty(STDERR_FILENO) == 1) {}
+  bool shown() const { return shown_; }
+  void update(int done, int total) {
+    if (total <= kWorthShowing) return;
+    context_.err << "\r" << title_ << ": sent " << done << " of " << total << "\033[K" << std::flush;
+    written_ = true;
+  }
+  void clear() {
+    if (written_) context_.err << "\r\033[K" << std::flush;
+    written_ = false;
+  }
+
+ private:
+  static constexpr int kWorthShowing = 50;
+  CommandContext& context_;
+  std::string title_;
+  bool shown_;
+  bool written_ = false;
+};
+
 // Syncs one linked calendar; false when it did not do all it should.
 bool syncOne(CommandContext& context, DataFolder& folder, const directory::CalendarListing& calendar,
              const sync::SyncState& state, const sync::SyncModule& module, bool force) {
@@ -36,8 +66,11 @@ bool syncOne(CommandContext& context, DataFolder& folder, const directory::Calen
     context.err << "tembrola: cannot read " << calendarFileText(calendar) << " (error " << result << ")\n";
     return false;
   }
-  const sync::SyncRequest request{module, sessionSettingsFor(state.link), force, context.today, context.now};
+  sync::SyncRequest request{module, sessionSettingsFor(state.link), force, context.today, context.now};
+  ProgressLine progress(context, title);
+  if (progress.shown()) request.progress = [&progress](int done, int total) { progress.update(done, total); };
   sync::SyncResult synced = sync::syncCalendar(request, state, folder.tables(), tables::kCalendarTable, count);
+  progress.clear();
   if (synced.unauthorized && request.settings.password.empty()) synced.problems.push_back(kNoPasswordHint);
   for (const std::string& note : synced.notes)
     context.err << "tembrola: " << title << ": " << exchange::visibleText(note, kQuoted) << "\n";
@@ -100,6 +133,12 @@ int runSync(CommandContext& context, const Arguments& arguments) {
   int linked = 0;
   const sync::SyncModule* module = nullptr;
   for (const directory::CalendarListing* calendar : chosen) {
+    std::string heldBy;
+    const auto lock = lockCalendarForCommand(context, *calendar, "sync", &heldBy);
+    if (!lock && heldBy.empty()) {
+      done = false;
+      continue;
+    }
     const auto state = sync::loadSyncState(sync::syncStatePath(folder->path(), calendar->digit), problem);
     if (!state) {
       if (!problem.empty()) {
@@ -112,6 +151,14 @@ int runSync(CommandContext& context, const Arguments& arguments) {
       continue;
     }
     ++linked;
+    if (!lock) {
+      // Not a failure: the calendar syncs on the next run after it was closed.
+      context.err << "tembrola: " << titleText(*calendar)
+                  << (directory::heldByProgram(heldBy) ? " is open in Tembrola; it syncs once it is closed"
+                                                        : " is " + heldBy + "; it syncs on the next run")
+                  << "\n";
+      continue;
+    }
     if (module == nullptr && (module = sync::syncModule(problem)) == nullptr) {
       context.err << "tembrola: " << problem << "\n";
       return kStatusFailed;

@@ -1,6 +1,8 @@
 // The directory commands that change the calendar list: open, create, delete, retitle.
 #include "directory/directory_prompt.h"
 #include "directory/directory_records.h"
+#include "directory/folder_locks.h"
+#include "directory/new_calendar.h"
 #include "platform/colour.h"
 #include "platform/files.h"
 #include "shell/error_recovery.h"
@@ -17,11 +19,6 @@ using namespace platform;
 using shell::App;
 using shell::Step;
 
-// A new calendar table: 500 entries of 40 bytes with a 6-byte date key.
-constexpr int kCalendarSlots = 500;
-constexpr int kEntryLength = 40;
-constexpr int kDateKeyLength = 6;
-constexpr const char* kOrphanExtension = ".ORPHAN";
 // Where "C" leads from a create that could not write its file.
 constexpr std::string_view kBackToDirectory = "Cancel";
 
@@ -111,8 +108,7 @@ void moveOrphanAside(App& app, const std::filesystem::path& file) {
 // to the directory, give up). Going back or giving up removes the scratch file, which holds
 // nothing of the user's. False when the user went back.
 bool writeEmptyCalendar(App& app, const std::filesystem::path& scratch) {
-  const tables::TableShape shape{kDateKeyLength, kCalendarSlots, tables::paragraphsFor(kCalendarSlots, kEntryLength),
-                                 kEntryLength};
+  const tables::TableShape shape = newCalendarShape();
   for (;;) {
     const int result = app.tables.createFile(shape);
     if (result == 0) return true;
@@ -138,6 +134,14 @@ void writeLabelledTitle(Screen& screen, std::string_view label, const std::strin
 Step openCalendar(App& app, int displayNumber) {
   int slot = 0;
   const std::string record = readCalendarRecord(app, displayNumber, slot);
+  // Held until the calendar is saved and left: a sync or an import waits for it.
+  std::string heldBy, problem;
+  app.calendarLock =
+      takeCalendarLock(app.io.dataFolder, record[directory_layout::kCalendarDigit], kProgramHolder, heldBy, problem);
+  if (!app.calendarLock) {
+    app.io.screen.endLine();
+    return showMessage(app, heldBy.empty() ? problem : "Calendar " + heldBy + " - try again");
+  }
   app.tables.save(shell::kDirectoryTable, app.currentFileName);  // unchanged: only released
   app.currentFileName = calendarFileName(record[directory_layout::kCalendarDigit]);
   app.calendarTitle = titleOf(record);
@@ -156,7 +160,7 @@ Step createCalendar(App& app) {
   Screen& screen = app.io.screen;
   screen.clear();
   if (app.tables.clearMarks(shell::kDirectoryTable) >= shell::kMaxCalendars)
-    return showMessage(app, "Max Calendars Reached - MUST delete one");
+    return showMessage(app, kMaxCalendarsMessage);
 
   app.currentFileName = App::padded(tables::kNewTableFileName, shell::kFileNameWidth);
   const auto scratch = app.io.file(tables::kNewTableFileName);
@@ -190,6 +194,11 @@ Step deleteCalendar(App& app) {
   screen.endLine();
   screen.setColour(kWhite, kBlack);
   if (!shell::isYes(app.io.waitKey())) return Step::kDirectoryPrompt;
+  // Not while a command (sync, import) is changing it: it would write it back.
+  std::string heldBy, problem;
+  const auto held =
+      takeCalendarLock(app.io.dataFolder, record[directory_layout::kCalendarDigit], kProgramHolder, heldBy, problem);
+  if (!held) return showMessage(app, heldBy.empty() ? problem : "Calendar " + heldBy + " - try again");
 
   app.currentFileName = calendarFileName(record[directory_layout::kCalendarDigit]);
   shell::guarded(app, [&] { platform::deleteFile(app.io.file(app.currentFileName)); });

@@ -1,10 +1,12 @@
 #include "directory/directory_prompt.h"
 
 #include "directory/directory_screen.h"
+#include "directory/folder_locks.h"
 #include "monthprint/month_view.h"
 #include "platform/colour.h"
 #include "shell/error_recovery.h"
 #include "shell/key_routines.h"
+#include "tables/table_engine.h"
 
 namespace tembrola::directory {
 
@@ -20,7 +22,27 @@ void echo(Screen& screen, const Key& key) {
 
 int digitValue(const Key& key) { return (!key.isExtended() && key.code >= '0' && key.code <= '9') ? key.code - '0' : 0; }
 
+// The commands that change the directory file hold its lock until the prompt comes back,
+// and start from the file as it is now: a command (create) may have changed it since it
+// was listed. False (after saying who holds it) when the lock is not free.
+bool holdDirectory(App& app) {
+  std::string heldBy, problem;
+  auto lock = takeDirectoryLock(app.io.dataFolder, kProgramHolder, heldBy, problem);
+  if (!lock) {
+    showMessage(app, heldBy.empty() ? problem : "Calendar list " + heldBy + " - try again");
+    return false;
+  }
+  app.tables.release(shell::kDirectoryTable);
+  loadDirectory(app);
+  listCalendars(app);
+  app.directoryLock = std::move(lock);
+  return true;
+}
+
+bool changesDirectory(int key) { return key == 'C' || key == 'D' || key == 'T' || key == 'P' || key == 'S'; }
+
 Step dispatchCommand(App& app, const Key& key) {
+  if (changesDirectory(shell::foldKey(key)) && !holdDirectory(app)) return Step::kDirectoryPrompt;
   switch (shell::foldKey(key)) {
     case 'C': return createCalendar(app);
     case 'D': return deleteCalendar(app);
@@ -39,6 +61,7 @@ Step dispatchCommand(App& app, const Key& key) {
 
 Step directoryPrompt(App& app) {
   Screen& screen = app.io.screen;
+  app.directoryLock.reset();
   for (;;) {
     screen.setColour(kWhite, kBlack);
     screen.clear();

@@ -85,6 +85,7 @@ Step showDirectory(App& app) {
 }
 
 Step loadDirectory(App& app) {
+  app.directoryLock.reset();  // whatever changed it has saved it
   app.currentFileName = App::padded(kDirectoryFileName, shell::kFileNameWidth);
   const int result = app.tables.load(shell::kDirectoryTable, app.currentFileName);
   if (result != 0) shell::exitError(app, result);

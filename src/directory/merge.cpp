@@ -5,6 +5,7 @@
 
 #include "directory/directory_prompt.h"
 #include "directory/directory_records.h"
+#include "directory/folder_locks.h"
 #include "platform/colour.h"
 #include "shell/error_recovery.h"
 #include "shell/key_routines.h"
@@ -26,6 +27,7 @@ constexpr int kSource = shell::kMergeTable;
 struct Choice {
   std::string fileName;
   std::string title;
+  char digit = '0';
 };
 
 // Asks for one calendar number; nothing when the prompt is left or a message was shown.
@@ -47,8 +49,8 @@ std::optional<int> askNumber(App& app, std::string_view prompt, std::optional<St
 Choice calendarOf(App& app, int displayNumber) {
   std::string record = blankRecord();
   app.tables.readSlot(shell::kDirectoryTable, app.directory.slotOf[static_cast<std::size_t>(displayNumber)], record);
-  return {calendarFileName(record[directory_layout::kCalendarDigit]),
-          record.substr(directory_layout::kTitle, directory_layout::kTitleWidth)};
+  const char digit = record[directory_layout::kCalendarDigit];
+  return {calendarFileName(digit), record.substr(directory_layout::kTitle, directory_layout::kTitleWidth), digit};
 }
 
 void say(App& app, std::string_view text) {
@@ -131,6 +133,13 @@ Step mergeCalendars(App& app) {
   const Choice target = calendarOf(app, *targetNumber);
   screen.write(target.title);
   screen.endLine();
+  // Both held from here to the save, so no sync or import changes them meanwhile; the
+  // files are loaded after the question, as they are then.
+  std::string heldBy, problem;
+  auto targetLock = takeCalendarLock(app.io.dataFolder, target.digit, kProgramHolder, heldBy, problem);
+  auto sourceLock = targetLock ? takeCalendarLock(app.io.dataFolder, source.digit, kProgramHolder, heldBy, problem)
+                               : std::nullopt;
+  if (!sourceLock) return showMessage(app, heldBy.empty() ? problem : "Calendar " + heldBy + " - try again");
   screen.write("Continue (y/N)");
   screen.endLine();
   if (!shell::isYes(app.io.waitKey())) return Step::kDirectoryPrompt;

@@ -57,6 +57,7 @@ shell::Step leaveCalendar(shell::App& app) {
   if (shell::saveOrAsk(app, shell::kCalendarTable, app.currentFileName, true) == shell::SaveOutcome::kWentBack)
     return shell::Step::kEntriesFromTop;
   app.calendarOpen = false;
+  app.calendarLock.reset();
   return shell::Step::kShowDirectory;
 }
 

@@ -6,10 +6,13 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/devices.h"
 #include "platform/files.h"
+#include "platform/lock_file.h"
 #include "shell/entry_record.h"
 #include "shell/today.h"
 
@@ -81,6 +84,10 @@ struct App {
   std::string messageText;
   bool calendarOpen = false;  // table 1 holds the open calendar
   std::unique_ptr<platform::WorkFile> workFile;  // open from start-up to the end
+  // Held while the open calendar is loaded, so a command (sync, import) leaves it alone.
+  std::optional<platform::LockFile> calendarLock;
+  // Held from a directory command's key until the prompt comes back.
+  std::optional<platform::LockFile> directoryLock;
 
   EntryRecord work;    // the work record every entry passes through
   EntryRecord move;    // shifts records between slots; search key of an insert

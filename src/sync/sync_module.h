@@ -7,6 +7,7 @@
 #include <string>
 
 #include "caldav/dav_session.h"
+#include "caldav/discovery.h"
 #include "exchange/event_revision.h"
 #include "exchange/ical_export.h"
 #include "exchange/ical_import.h"
@@ -20,6 +21,7 @@ struct SyncModule {
   decltype(&exchange::readICalendar) readICalendar;
   decltype(&exchange::writeEventObject) writeEventObject;
   decltype(&exchange::reviseEventObject) reviseEventObject;
+  decltype(&caldav::discoverCalendars) discoverCalendars;
 };
 
 inline constexpr std::uint32_t kSyncModuleInterface = 1;

@@ -7,7 +7,8 @@ constexpr sync::SyncModule kTable{{sync::kSyncModuleInterface, sizeof(sync::Sync
                                   &caldav::openDavSession,
                                   &exchange::readICalendar,
                                   &exchange::writeEventObject,
-                                  &exchange::reviseEventObject};
+                                  &exchange::reviseEventObject,
+                                  &caldav::discoverCalendars};
 }  // namespace
 
 TEMBROLA_MODULE_ENTRY const tembrola::platform::ModuleStamp* tembrola_sync_module() { return &kTable.stamp; }

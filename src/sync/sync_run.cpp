@@ -281,10 +281,16 @@ class Run {
 
   void changeThere(const Plan& plan) {
     if (!edit(plan.edits)) return;
+    const int total = static_cast<int>(plan.removals.size() + plan.uploads.size());
+    int done = 0;
+    const auto told = [&] {
+      if (request_.progress) request_.progress(++done, total);
+    };
     for (const ItemRemoval& removal : plan.removals) {
       if (const auto failure = dav_->remove(removal.href, removal.etag)) return stop(*failure);
       std::erase_if(result_.state.items, [&](const SyncedItem& item) { return item.href == removal.href; });
       ++result_.counts.deletedThere;
+      told();
     }
     for (const SyncedEntry& entry : plan.uploads) {
       const std::string uid = newUid();
@@ -295,6 +301,7 @@ class Run {
       const auto& version = std::get<caldav::ItemVersion>(created);
       result_.state.items.push_back({version.href, version.etag, {entry}, 0, 0});
       ++result_.counts.sent;
+      told();
     }
   }
 

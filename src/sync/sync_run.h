@@ -6,6 +6,8 @@
 // is matched to its event, never sent twice).
 #pragma once
 
+#include <functional>
+
 #include <ctime>
 #include <string>
 #include <vector>
@@ -36,6 +38,8 @@ struct SyncRequest {
   bool force = false;    // do a mass deletion
   shell::Today today;
   std::time_t now;
+  // Told after each event sent or deleted on the server: how many of how many so far.
+  std::function<void(int done, int total)> progress = {};
 };
 
 struct SyncResult {

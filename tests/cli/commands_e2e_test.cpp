@@ -14,6 +14,7 @@
 #include "directory/first_run.h"
 #include "monthprint/pdf_reader.h"
 #include "platform/folder_lock.h"
+#include "platform/lock_file.h"
 #include "support/calendar_builder.h"
 #include "support/command_run.h"
 #include "support/ical_lines.h"
@@ -280,33 +281,38 @@ TEST_F(Commands, AFileOfMoreEventsThanFitKeepsTheEarliestAndFails) {
   EXPECT_EQ(entries[0].substr(8, 8), "Event 1 ");  // 1 January: event 1 comes first in the file
 }
 
-TEST_F(Commands, WhileTheFolderIsLockedExportAndImportAreRefusedAndChangeNothing) {
+TEST_F(Commands, WhileTheProgramHoldsACalendarImportIsRefusedAndReadersStillRead) {
   prepare({{'1', "Work"}}, {makeEntries({{2026, 6, 1, 'T', "Meeting"}})});
   const std::string file = writeFile("in.ics",
                                      "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:x\r\nBEGIN:VEVENT\r\nUID:1\r\n"
                                      "DTSTART;VALUE=DATE:20260602\r\nSUMMARY:New\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
   const std::string before = fileBytes(folder.path() / "TEMBROL1.DTE");
-  std::string problem;
-  auto lock = platform::FolderLock::acquire(folder.path(), problem);
-  ASSERT_TRUE(lock) << problem;
+  std::string problem, heldBy;
+  // What the full-screen program holds while calendar 1 is open on its entries screen.
+  auto program = platform::FolderLock::acquire(folder.path(), problem);
+  ASSERT_TRUE(program) << problem;
+  auto calendar = platform::LockFile::tryTake(folder.path() / "TEMBROL1.LCK", "open in Tembrola", heldBy, problem);
+  ASSERT_TRUE(calendar) << problem;
+
+  const CommandResult imported = run({"import", "1", file});
+  EXPECT_EQ(imported.status, 1);
+  EXPECT_NE(imported.err.find("Work is open in Tembrola (process " + std::to_string(::getpid()) + ")"),
+            std::string::npos)
+      << imported.err;
+  EXPECT_EQ(imported.out, "");
+  EXPECT_EQ(fileBytes(folder.path() / "TEMBROL1.DTE"), before);
 
   for (const std::vector<std::string>& command :
-       {std::vector<std::string>{"import", "1", file},
-        {"export", "1", (folder.path() / "out.ics").string()},
+       {std::vector<std::string>{"export", "1", (folder.path() / "out.ics").string()},
         {"list"},
-        {"print", "1", (folder.path() / "out.prn").string()},
-        {"print", "1", (folder.path() / "out.pdf").string()},
-        {"print", "1"}}) {
+        {"print", "1", "--from", "06/2026", (folder.path() / "out.prn").string()}}) {
     SCOPED_TRACE(command[0]);
     const CommandResult result = run(command);
-    EXPECT_EQ(result.status, 1);
-    EXPECT_NE(result.err.find("in use by another Tembrola"), std::string::npos) << result.err;
-    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.status, 0) << result.err;
   }
+  EXPECT_NE(fileBytes(folder.path() / "out.ics").find("SUMMARY:Meeting"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists(folder.path() / "out.prn"));
   EXPECT_EQ(fileBytes(folder.path() / "TEMBROL1.DTE"), before);
-  EXPECT_FALSE(std::filesystem::exists(folder.path() / "out.ics"));
-  for (const char* name : {"out.prn", "out.pdf", "LPT1.PRN"})
-    EXPECT_FALSE(std::filesystem::exists(folder.path() / name)) << name;
 }
 
 TEST_F(Commands, BadInputSaysWhyAndLeavesTheCalendarsBytesAlone) {

@@ -136,7 +136,9 @@ class SyncCommands : public ::testing::TestWithParam<DavServerKind> {
 
 TEST_P(SyncCommands, LinkChecksTheCalendarNamesItAndStoresNoPassword) {
   prepare({entryOn(3, 'T', "Dentist")});
-  const CommandResult notCalendar = run({"link", "1", server->baseUrl(), "--user", server->user()});
+  // The server's address leads to its calendars; none has this name.
+  const CommandResult notCalendar =
+      run({"link", "1", server->baseUrl(), "--user", server->user(), "--calendar", "No such calendar"});
   EXPECT_EQ(notCalendar.status, 1);
   EXPECT_NE(notCalendar.err.find("nothing linked"), std::string::npos) << notCalendar.err;
   const CommandResult wrongPassword = run({"link", "1", server->calendarUrl(), "--user", server->user()}, "wrong");

@@ -4,6 +4,8 @@
 // written (killed) is put right by the next one; a sync without changes asks once.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <map>
 
 #include "exchange/ical_export.h"
@@ -120,7 +122,8 @@ constexpr SyncModule kModule{{kSyncModuleInterface, sizeof(SyncModule)},
                              &openMemorySession,
                              &exchange::readICalendar,
                              &exchange::writeEventObject,
-                             &exchange::reviseEventObject};
+                             &exchange::reviseEventObject,
+                             nullptr};  // finding calendars is not part of a run
 
 std::string eventObject(const std::string& uid, const std::string& date, const std::string& summary) {
   return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Test//EN\r\nBEGIN:VEVENT\r\nUID:" + uid +
@@ -139,12 +142,13 @@ class SyncRun : public ::testing::Test {
 
   // One sync of TEMBROL1.DTE from `state`; the calendar is written when `write` says so, as
   // a command does, else left as it was (a run killed before it wrote anything).
-  SyncResult sync(const SyncState& state, bool write = true) {
+  SyncResult sync(const SyncState& state, bool write = true, std::function<void(int, int)> progress = {}) {
     tables::TableEngine engine(folder.path());
     const std::string name = testing::paddedFileName("TEMBROL1.DTE");
     EXPECT_EQ(engine.load(shell::kCalendarTable, name), 0);
     const int count = engine.clearMarks(shell::kCalendarTable);
-    const SyncRequest request{kModule, {"http://127.0.0.1/cal/", "ana", "", {}}, false, today, 1765670400};
+    SyncRequest request{kModule, {"http://127.0.0.1/cal/", "ana", "", {}}, false, today, 1765670400};
+    request.progress = std::move(progress);
     SyncResult result = syncCalendar(request, state, engine, shell::kCalendarTable, count);
     if (write && !result.changedNothing)
       EXPECT_EQ(engine.save(shell::kCalendarTable, name), 0);
@@ -195,6 +199,16 @@ TEST_F(SyncRun, AFailureHalfWayKeepsWhatTheServerConfirmedAndTheNextRunDoesTheRe
   EXPECT_EQ(second.counts.sent, 3);
   EXPECT_EQ(serverSummaries(), (std::vector<std::string>{"A", "B", "C", "D", "E"}));
   EXPECT_EQ(calendarTexts(), (std::vector<std::string>{"A", "B", "C", "D", "E"}));
+}
+
+TEST_F(SyncRun, ProgressCountsEachEventSentUpToTheTotalAndStopsAtAFailure) {
+  std::vector<testing::PlannedEntry> entries;
+  for (int day = 1; day <= 6; ++day) entries.push_back({2026, 12, 14 + day, 'T', "Event " + std::to_string(day)});
+  calendarWith(entries);
+  server.failAt = 5;  // REPORT, four PUTs, then a PUT fails
+  std::vector<std::pair<int, int>> told;
+  sync({}, true, [&](int done, int total) { told.emplace_back(done, total); });
+  EXPECT_EQ(told, (std::vector<std::pair<int, int>>{{1, 6}, {2, 6}, {3, 6}, {4, 6}}));
 }
 
 TEST_F(SyncRun, ARunKilledBeforeItWroteAnythingIsPutRightWithoutDoubles) {
