@@ -65,6 +65,24 @@ bool syncOne(CommandContext& context, DataFolder& folder, const directory::Calen
   context.out << title << ": " << countsText(synced.counts) << "\n";
   return done;
 }
+// syncOne, where no fault ends the command: the calendar is left as it was loaded and the
+// other calendars still sync.
+bool syncGuarded(CommandContext& context, DataFolder& folder, const directory::CalendarListing& calendar,
+                 const sync::SyncState& state, const sync::SyncModule& module, bool force) {
+  std::string why;
+  try {
+    return syncOne(context, folder, calendar, state, module, force);
+  } catch (const std::exception& error) {
+    why = error.what();
+  } catch (...) {
+    why = "an unknown error";
+  }
+  folder.release();
+  context.err << "tembrola: " << titleText(calendar) << ": the sync stopped on an internal error ("
+              << exchange::visibleText(why, kQuoted) << ")\n";
+  context.out << titleText(calendar) << ": not synced\n";
+  return false;
+}
 }  // namespace
 
 int runSync(CommandContext& context, const Arguments& arguments) {
@@ -104,6 +122,7 @@ int runSync(CommandContext& context, const Arguments& arguments) {
     if (!state) {
       if (!problem.empty()) {
         context.err << "tembrola: " << titleText(*calendar) << ": " << problem << "\n";
+        ++linked;  // linked, though its state cannot be read
         done = false;
       } else if (!all) {
         context.err << "tembrola: " << titleText(*calendar) << " is not linked (see tembrola link)\n";
@@ -116,7 +135,7 @@ int runSync(CommandContext& context, const Arguments& arguments) {
       context.err << "tembrola: " << problem << "\n";
       return kStatusFailed;
     }
-    if (!syncOne(context, *folder, *calendar, *state, *module, force)) done = false;
+    if (!syncGuarded(context, *folder, *calendar, *state, *module, force)) done = false;
   }
   if (all && linked == 0) {
     context.err << "tembrola: no calendar is linked (see tembrola link)\n";

@@ -315,7 +315,7 @@ class Run {
       }
       exchange::ObjectRevision revision{edit.leftOut, std::nullopt};
       if (edit.changedFrom && edit.changedTo) revision.change = changeOf(*edit.changedFrom, *edit.changedTo);
-      auto revised = request_.module.reviseEventObject(object->second, revision, request_.now);
+      auto revised = revisedObject(object->second, revision);
       if (const auto* error = std::get_if<exchange::ReadError>(&revised)) {
         result_.problems.push_back(edit.href + ": " + error->message + "; the event was not changed");
         continue;
@@ -334,6 +334,15 @@ class Run {
       result_.counts.deletedThere += static_cast<int>(edit.leftOut.size());
     }
     return true;
+  }
+
+  std::variant<std::string, exchange::ReadError> revisedObject(const std::string& ics,
+                                                               const exchange::ObjectRevision& revision) {
+    try {
+      return request_.module.reviseEventObject(ics, revision, request_.now);
+    } catch (const std::exception& error) {
+      return exchange::ReadError{std::string("cannot be changed (") + error.what() + ")"};
+    }
   }
 
   // A permanent entry stands for every year: its change is one of month and day only.
@@ -363,7 +372,20 @@ class Run {
 
 SyncResult syncCalendar(const SyncRequest& request, const SyncState& state, tables::TableEngine& tables, int table,
                         int entryCount) {
-  return Run(request, state, tables, table, entryCount).run();
+  // No fault of one calendar's sync ends the command: the calendar stays as it was loaded.
+  std::string why;
+  try {
+    return Run(request, state, tables, table, entryCount).run();
+  } catch (const std::exception& error) {
+    why = error.what();
+  } catch (...) {
+    why = "an unknown error";
+  }
+  SyncResult stopped;
+  stopped.state = state;
+  stopped.changedNothing = true;
+  stopped.problems.push_back("the sync stopped on an internal error (" + why + "); nothing here was changed");
+  return stopped;
 }
 
 }  // namespace tembrola::sync

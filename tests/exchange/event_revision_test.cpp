@@ -89,6 +89,22 @@ TEST(EventRevision, AnotherDayAtTheSameTimeMovesTheEventInItsOwnZoneAndKeepsItsL
   EXPECT_EQ(untouchedLines(*event), untouchedLines(*child(testing::readComponents(kPhoneEvent), "VEVENT")));
 }
 
+TEST(EventRevision, AnEventInUtcMovesToAnotherDayInUtc) {
+  constexpr const char* kUtcEvent =
+      "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Phone//EN\r\n"
+      "BEGIN:VEVENT\r\nUID:call\r\nDTSTAMP:20261101T100000Z\r\n"
+      "DTSTART:20261220T103000Z\r\nDTEND:20261220T113000Z\r\nSUMMARY:Call Bob\r\nEND:VEVENT\r\n"
+      "END:VCALENDAR\r\n";
+  const testing::LocalZone utc("UTC");
+  const auto calendar = revised(kUtcEvent, {{}, EntryChange{entry(2026, 12, 20, "10:30 Call Bob"),
+                                                               entry(2026, 12, 27, "10:30 Call Bob")}});
+  const auto* event = child(calendar, "VEVENT");
+  ASSERT_NE(event, nullptr);
+  EXPECT_EQ(event->line("DTSTART")->value, "20261227T103000Z");
+  EXPECT_EQ(event->line("DTEND")->value, "20261227T113000Z");
+  EXPECT_EQ(event->line("DTSTART")->parameters.count("TZID"), 0u);
+}
+
 TEST(EventRevision, ANewTimeOfDayIsTheLocalZonesAndTheLengthStays) {
   const testing::LocalZone berlin("Europe/Berlin");
   const auto calendar = revised(kPhoneEvent, {{}, EntryChange{entry(2026, 12, 20, "15:00 Dentist"),

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <sys/stat.h>
 
 #include "e2e/e2e_support.h"
@@ -299,6 +300,44 @@ TEST_P(SyncCommands, BothSidesChangedKeepsBothAndThePastNeverDeletesThere) {
                         "0 left on the server\n");
   EXPECT_EQ(sortedCalendarTexts(), (std::vector<std::string>{"Gym at 7", "Gym at 8"}));
   EXPECT_EQ(summariesOf(phone->items()), (std::vector<std::string>{"Gym at 7", "Gym at 8", "Yesterday's call"}));
+}
+
+TEST_P(SyncCommands, AnEventInUtcMovedHereToAnotherDayMovesThereAndLaterSyncsGoOn) {
+  prepare({});
+  phone->put("call.ics", object("BEGIN:VEVENT\r\nUID:call\r\nDTSTAMP:20260101T000000Z\r\nDTSTART:" + icalDay(3) +
+                                "T103000Z\r\nDTEND:" + icalDay(3) + "T110000Z\r\nSUMMARY:Call Bob\r\n"
+                                "DESCRIPTION:About the roof\r\nEND:VEVENT\r\n"));
+  link();
+  ASSERT_EQ(sync().status, 0);
+  ASSERT_EQ(calendarTexts(), (std::vector<std::string>{"10:30 Call Bob"}));
+
+  writeCalendarFile(folder.path(), "TEMBROL1.DTE", std::vector<PlannedEntry>{entryOn(10, 'T', "10:30 Call Bob")});
+  const CommandResult moved = sync();
+  ASSERT_EQ(moved.status, 0) << moved.err;
+  EXPECT_EQ(moved.out, "Work: 0 received, 1 sent, 0 deleted here, 0 deleted there, 0 conflicts kept both, "
+                       "0 left on the server\n");
+  const auto items = phone->items();
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_NE(items[0].ics.find("DTSTART:" + icalDay(10) + "T103000Z"), std::string::npos) << items[0].ics;
+  EXPECT_NE(items[0].ics.find("DTEND:" + icalDay(10) + "T110000Z"), std::string::npos) << items[0].ics;
+  EXPECT_NE(items[0].ics.find("About the roof"), std::string::npos);
+  const CommandResult after = sync();
+  EXPECT_EQ(after.status, 0) << after.err;
+  EXPECT_EQ(after.out, "Work: 0 received, 0 sent, 0 deleted here, 0 deleted there, 0 conflicts kept both, "
+                       "0 left on the server\n");
+}
+
+TEST_P(SyncCommands, ADamagedStateIsNamedAndNotTakenForNoLink) {
+  prepare({entryOn(3, 'T', "Dentist")});
+  link();
+  {
+    std::ofstream damaged(folder.path() / "TEMBROL1.SYN", std::ios::binary | std::ios::trunc);
+    damaged << "tembrola-sync 1\nurl ~\nbroken line\n";
+  }
+  const CommandResult synced = sync();
+  EXPECT_EQ(synced.status, 1);
+  EXPECT_NE(synced.err.find("damaged"), std::string::npos) << synced.err;
+  EXPECT_EQ(synced.err.find("no calendar is linked"), std::string::npos) << synced.err;
 }
 
 TEST_P(SyncCommands, AMassDeletionWaitsForForce) {
