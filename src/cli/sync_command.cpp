@@ -13,6 +13,7 @@
 #include "sync/sync_module.h"
 #include "sync/sync_run.h"
 #include "sync/sync_state.h"
+#include "sync/upload_journal.h"
 
 namespace tembrola::cli {
 
@@ -36,7 +37,8 @@ bool syncOne(CommandContext& context, DataFolder& folder, const directory::Calen
     context.err << "tembrola: cannot read " << calendarFileText(calendar) << " (error " << result << ")\n";
     return false;
   }
-  const sync::SyncRequest request{module, sessionSettingsFor(state.link), force, context.today, context.now};
+  const auto journal = sync::uploadJournalPath(folder.path(), calendar.digit);
+  const sync::SyncRequest request{module, sessionSettingsFor(state.link), force, context.today, context.now, journal};
   sync::SyncResult synced = sync::syncCalendar(request, state, folder.tables(), tables::kCalendarTable, count);
   if (synced.unauthorized && request.settings.password.empty()) synced.problems.push_back(kNoPasswordHint);
   for (const std::string& note : synced.notes)
@@ -55,13 +57,16 @@ bool syncOne(CommandContext& context, DataFolder& folder, const directory::Calen
     return false;
   }
   bool done = synced.problems.empty();
+  bool recorded = true;
   if (!(synced.state == state)) {
     const auto file = sync::syncStatePath(folder.path(), calendar.digit);
     if (const int error = sync::saveSyncState(file, synced.state); error != 0) {
       context.err << "tembrola: cannot write " << file.filename().string() << ": " << std::strerror(error) << "\n";
-      done = false;
+      done = recorded = false;
     }
   }
+  // The state holds what the uploads did: the journal of them has served.
+  if (recorded) sync::removeUploadJournal(journal);
   context.out << title << ": " << countsText(synced.counts) << "\n";
   return done;
 }

@@ -223,7 +223,7 @@ class Planner {
     before.entries.insert(before.entries.end(), presence.missing.begin(), presence.missing.end());
     plan_.state.items.push_back(std::move(before));
 
-    ItemEdit edit{old.href, old.etag, {}, std::nullopt, std::nullopt, presence.here};
+    ItemEdit edit{old.href, old.etag, {}, std::nullopt, std::nullopt, presence.here, presence.missing};
     bool series = false;
     for (const SyncedEntry& gone : presence.missing) {
       if (!gone.occurrence.empty()) {

@@ -63,6 +63,7 @@ struct ItemEdit {
   std::optional<SyncedEntry> changedFrom;    // the event moved or renamed: from this entry...
   std::optional<SyncedEntry> changedTo;      // ...to this one
   std::vector<SyncedEntry> entriesAfter;     // what the item stands for once changed
+  std::vector<SyncedEntry> gone;             // its entries no longer here: unlinked once changed
 };
 
 struct ItemRemoval {

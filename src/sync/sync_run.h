@@ -2,11 +2,14 @@
 // the items that did, plans (sync_plan.h), changes the loaded calendar table, then carries
 // out the server's steps one by one, each confirmed before the next. The caller writes the
 // calendar first and the state after it: a state is never ahead of its calendar, and what
-// a run cut short left undone is found again by the next (an entry sent but not recorded
-// is matched to its event, never sent twice).
+// a run cut short left undone is found again by the next: every upload is written down in
+// the upload journal before it is sent, so an event stored but never recorded is known as
+// this program's own, whatever became of its entry here since. The caller removes the
+// journal once the state is written.
 #pragma once
 
 #include <ctime>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -36,6 +39,7 @@ struct SyncRequest {
   bool force = false;    // do a mass deletion
   shell::Today today;
   std::time_t now;
+  std::filesystem::path journal;  // the upload journal (upload_journal.h); empty: none kept
 };
 
 struct SyncResult {

@@ -415,6 +415,76 @@ TEST_P(SyncCommands, KilledAtAnyPointTheNextSyncLeavesNoDoubles) {
                         "0 left on the server\n");
 }
 
+// Each sync runs through a proxy that kills the program once its N-th PUT is stored, before
+// it sees the answer; the entries here then change, move and go before the next sync.
+TEST_P(SyncCommands, KilledAfterAnUploadWasStoredTheNextSyncKnowsItWhatHappenedHereSince) {
+  prepare({entryOn(1, 'T', "Alpha"), entryOn(2, 'T', "Bravo"), entryOn(3, 'T', "Charlie"), entryOn(4, 'T', "Delta"),
+           entryOn(5, 'T', "Echo")});
+  phone->put("p1.ics", allDay("p1", 6, "Phone one"));
+  const int proxyPort = freeLoopbackPort();
+  ASSERT_NE(proxyPort, 0);
+  std::string proxied = server->calendarUrl();
+  const std::string port = ":" + std::to_string(server->port()) + "/";
+  proxied.replace(proxied.find(port), port.size(), ":" + std::to_string(proxyPort) + "/");
+  const auto throughProxy = [&](int killAfter, std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), {TEMBROLA_TEST_SUPPORT "/dav_kill_proxy.py", std::to_string(proxyPort),
+                                         std::to_string(server->port()), std::to_string(killAfter), programPath(),
+                                         "-d", folder.path().string()});
+    return runCommand(kSystemPython, arguments, "",
+                      {"TZ=UTC", "HOME=" + folder.path().string(), "TEMBROLA_PASSWORD=" + server->password()});
+  };
+  const CommandResult linked = throughProxy(1000, {"link", "1", proxied, "--user", server->user()});
+  ASSERT_EQ(linked.out, "finished 0\n") << linked.err;
+
+  EXPECT_EQ(throughProxy(1, {"sync"}).out, "killed\n");
+  writeCalendarFile(folder.path(), "TEMBROL1.DTE",
+                    std::vector<PlannedEntry>{entryOn(1, 'T', "Alpha renamed"), entryOn(4, 'T', "Delta"),
+                                              entryOn(5, 'T', "Echo"), entryOn(9, 'T', "Bravo")});
+  EXPECT_EQ(throughProxy(2, {"sync"}).out, "killed\n");
+  writeCalendarFile(folder.path(), "TEMBROL1.DTE",
+                    std::vector<PlannedEntry>{entryOn(1, 'T', "Alpha renamed"), entryOn(4, 'T', "Delta renamed"),
+                                              entryOn(9, 'T', "Bravo")});
+  const CommandResult third = throughProxy(3, {"sync"});
+  EXPECT_TRUE(third.out == "killed\n" || third.out == "finished 0\n") << third.out;
+  const CommandResult last = throughProxy(1000, {"sync"});
+  EXPECT_EQ(last.out, "finished 0\n");
+
+  const std::vector<std::string> expected{"Alpha renamed", "Bravo", "Delta renamed", "Phone one"};
+  EXPECT_EQ(sortedCalendarTexts(), expected);
+  EXPECT_EQ(summariesOf(phone->items()), expected);
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "TEMBROL1.SYJ"));
+  const CommandResult quiet = throughProxy(1000, {"sync"});
+  EXPECT_EQ(quiet.out, "finished 0\n");
+  EXPECT_EQ(sortedCalendarTexts(), expected);
+  EXPECT_EQ(summariesOf(phone->items()), expected);
+}
+
+// The phone deletes an event this program sent, then the entry changes here: the change wins
+// and no sync after it repeats a failure (a server that names only the difference between
+// two tokens never names an event made and deleted in between).
+TEST_P(SyncCommands, AnEventSentHereThenDeletedOnThePhoneAndChangedHereIsSentAgainOnce) {
+  prepare({entryOn(4, 'T', "Dentist")});
+  link();
+  ASSERT_EQ(sync().status, 0);
+  const auto sent = phone->items();
+  ASSERT_EQ(sent.size(), 1u);
+  ASSERT_TRUE(phone->remove(sent[0].href));
+  writeCalendarFile(folder.path(), "TEMBROL1.DTE", std::vector<PlannedEntry>{entryOn(4, 'T', "Dentist at 9")});
+  const CommandResult changed = sync();
+  EXPECT_EQ(changed.status, 0) << changed.err;
+  EXPECT_EQ(changed.err, "");
+  const CommandResult next = sync();
+  EXPECT_EQ(next.status, 0) << next.err;
+  EXPECT_EQ(next.err, "");
+  EXPECT_EQ(sortedCalendarTexts(), std::vector<std::string>{"Dentist at 9"});
+  EXPECT_EQ(summariesOf(phone->items()), std::vector<std::string>{"Dentist at 9"});
+  const std::string state = stateBytes();
+  const CommandResult quiet = sync();
+  EXPECT_EQ(quiet.out, "Work: 0 received, 0 sent, 0 deleted here, 0 deleted there, 0 conflicts kept both, "
+                       "0 left on the server\n");
+  EXPECT_EQ(stateBytes(), state);  // nothing changed: not even the token is written again
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, SyncCommands, ::testing::Values(DavServerKind::kRadicale, DavServerKind::kXandikos),
                          [](const ::testing::TestParamInfo<DavServerKind>& info) {
                            return std::string(davServerName(info.param));
