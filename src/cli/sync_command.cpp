@@ -9,6 +9,8 @@
 #include "cli/commands.h"
 #include "cli/data_folder.h"
 #include "cli/server_login.h"
+#include "directory/directory_records.h"
+#include "entries/edit_journal.h"
 #include "exchange/visible_text.h"
 #include "sync/sync_module.h"
 #include "sync/sync_run.h"
@@ -38,7 +40,14 @@ bool syncOne(CommandContext& context, DataFolder& folder, const directory::Calen
     return false;
   }
   const auto journal = sync::uploadJournalPath(folder.path(), calendar.digit);
-  const sync::SyncRequest request{module, sessionSettingsFor(state.link), force, context.today, context.now, journal};
+  std::string calendarName = directory::calendarFileName(calendar.digit);
+  calendarName.erase(calendarName.find_last_not_of(' ') + 1);
+  const auto editJournal = entries::editJournalPath(folder.path() / calendarName);
+  std::vector<sync::EntryEdit> edits;
+  for (const entries::EntryEdit& edit : entries::loadEditJournal(editJournal))
+    edits.push_back({sync::syncedEntryOf(edit.before), sync::syncedEntryOf(edit.after)});
+  const sync::SyncRequest request{module,  sessionSettingsFor(state.link), force, context.today, context.now, journal,
+                                  std::move(edits)};
   sync::SyncResult synced = sync::syncCalendar(request, state, folder.tables(), tables::kCalendarTable, count);
   if (synced.unauthorized && request.settings.password.empty()) synced.problems.push_back(kNoPasswordHint);
   for (const std::string& note : synced.notes)
@@ -66,7 +75,10 @@ bool syncOne(CommandContext& context, DataFolder& folder, const directory::Calen
     }
   }
   // The state holds what the uploads did: the journal of them has served.
-  if (recorded) sync::removeUploadJournal(journal);
+  if (recorded) {
+    sync::removeUploadJournal(journal);
+    entries::removeEditJournal(editJournal);
+  }
   context.out << title << ": " << countsText(synced.counts) << "\n";
   return done;
 }

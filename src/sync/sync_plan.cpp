@@ -232,7 +232,11 @@ class Planner {
         continue;
       }
       if (!edit.changedTo) {
-        if (auto now = pool_.takeChangeOf(gone)) {
+        if (auto now = takeEditOf(gone)) {
+          edit.changedFrom = gone;
+          edit.changedTo = now;
+          edit.entriesAfter.push_back(*now);
+        } else if (auto now = pool_.takeChangeOf(gone)) {
           edit.changedFrom = gone;
           edit.changedTo = now;
           edit.entriesAfter.push_back(*now);
@@ -247,6 +251,14 @@ class Planner {
       // One day of an event over several days went: the event stays as it is.
       plan_.state.items.back().entries = presence.here;
     }
+  }
+
+  // The entry an Update made of `gone`, when the calendar holds it and no item has it.
+  std::optional<SyncedEntry> takeEditOf(const SyncedEntry& gone) {
+    for (const EntryEdit& edit : input_.edits)
+      if (edit.before.sameAs(gone))
+        if (auto now = pool_.take(edit.after)) return now;
+    return std::nullopt;
   }
 
   const PlanInput& input_;

@@ -5,6 +5,8 @@
 // The rules, item by item:
 // - A server item not seen before: each entry it gives that the calendar already holds
 //   (same date and text, see SyncedEntry) is matched, never doubled; the others come in.
+// - An entry of a known item gone from the calendar that an Update replaced (the edits
+//   written down) was changed into the new entry, whatever changed.
 // - An entry of a known item gone from the calendar: dated before today it is history (Clean
 //   took it) and nothing happens there, unless it is a P entry, which Clean moves on instead
 //   of taking; else, when a new entry here has its text or its
@@ -42,12 +44,19 @@ struct ServerView {
   std::vector<ServerItem> changed;   // new, changed, or read again for want of room before
 };
 
+// An entry here replaced by another (before, after).
+struct EntryEdit {
+  SyncedEntry before;
+  SyncedEntry after;
+};
+
 struct PlanInput {
   const SyncState& state;
   std::vector<SyncedEntry> local;  // the calendar's entries, year markers left out
   ServerView server;
   shell::CivilDate today;
   shell::CivilDate windowFirst;
+  std::vector<EntryEdit> edits = {};  // entries here an Update replaced, as written down
 };
 
 struct Addition {

@@ -101,7 +101,7 @@ class Run {
     SyncState known = state_;
     recogniseOwn(known, view);
 
-    PlanInput input{known, localEntries(), std::move(view), request_.today.civil(), window_.first};
+    PlanInput input{known, localEntries(), std::move(view), request_.today.civil(), window_.first, request_.edits};
     Plan plan = planSync(input);
     if (isMassDeletion(plan) && !request_.force) {
       result_.problems.push_back(massDeletionMessage(plan));

@@ -16,6 +16,7 @@
 #include "caldav/dav_session.h"
 #include "shell/today.h"
 #include "sync/sync_module.h"
+#include "sync/sync_plan.h"
 #include "sync/sync_state.h"
 
 namespace tembrola::tables {
@@ -40,6 +41,7 @@ struct SyncRequest {
   shell::Today today;
   std::time_t now;
   std::filesystem::path journal;  // the upload journal (upload_journal.h); empty: none kept
+  std::vector<EntryEdit> edits = {};  // entries an Update replaced here since the last sync
 };
 
 struct SyncResult {

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include "e2e/e2e_support.h"
+#include "entries/edit_journal.h"
 #include "support/calendar_builder.h"
 #include "support/command_run.h"
 #include "support/dav_phone.h"
@@ -325,6 +326,37 @@ TEST_P(SyncCommands, AnEventInUtcMovedHereToAnotherDayMovesThereAndLaterSyncsGoO
   EXPECT_EQ(after.status, 0) << after.err;
   EXPECT_EQ(after.out, "Work: 0 received, 0 sent, 0 deleted here, 0 deleted there, 0 conflicts kept both, "
                        "0 left on the server\n");
+}
+
+// An Update here of both date and text (as the entries screen writes it down) changes the
+// phone's event: the same href and UID, with its alarm, description and attendee.
+TEST_P(SyncCommands, AnUpdateOfDateAndTextChangesThePhonesEventAndKeepsWhatItHolds) {
+  prepare({});
+  const std::string more =
+      "DESCRIPTION:Bring the X-rays\r\nATTENDEE;CN=Dr Roe:mailto:roe@example.org\r\n"
+      "BEGIN:VALARM\r\nACTION:DISPLAY\r\nDESCRIPTION:Dentist\r\nTRIGGER:-PT30M\r\nEND:VALARM\r\n";
+  const PhoneItem dentist = phone->put("dentist.ics", allDay("dentist", 6, "Dentist", more));
+  link();
+  ASSERT_EQ(sync().status, 0);
+  ASSERT_EQ(calendarTexts(), std::vector<std::string>{"Dentist"});
+
+  const std::vector<PlannedEntry> before{entryOn(6, 'T', "Dentist")}, after{entryOn(13, 'T', "Dentist Dr Roe")};
+  writeCalendarFile(folder.path(), "TEMBROL1.DTE", after);
+  ASSERT_EQ(entries::recordEntryEdit(folder.path() / "TEMBROL1.DTE", makeEntry(before[0]), makeEntry(after[0])), 0);
+  const CommandResult synced = sync();
+  ASSERT_EQ(synced.status, 0) << synced.err;
+  EXPECT_EQ(synced.out, "Work: 0 received, 1 sent, 0 deleted here, 0 deleted there, 0 conflicts kept both, "
+                        "0 left on the server\n");
+  const auto items = phone->items();
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0].href, dentist.href);
+  for (const std::string& kept : {std::string("UID:dentist"), std::string("TRIGGER:-PT30M"), std::string("X-rays"),
+                                  std::string("mailto:roe@example.org"), std::string("SUMMARY:Dentist Dr Roe"),
+                                  "DTSTART;VALUE=DATE:" + icalDay(13)})
+    EXPECT_NE(items[0].ics.find(kept), std::string::npos) << kept << "\n" << items[0].ics;
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "TEMBROL1.EDT"));
+  EXPECT_EQ(sync().out, "Work: 0 received, 0 sent, 0 deleted here, 0 deleted there, 0 conflicts kept both, "
+                        "0 left on the server\n");
 }
 
 TEST_P(SyncCommands, ADamagedStateIsNamedAndNotTakenForNoLink) {

@@ -48,6 +48,7 @@ struct Case {
   std::vector<SyncedEntry> local;
   ServerView server;
   std::vector<std::string> steps;  // sorted
+  std::vector<EntryEdit> edits = {};  // Updates written down here
 };
 
 const SyncedEntry kDentist = e(2026, 12, 20, "Dentist");
@@ -155,6 +156,29 @@ const Case kCases[] = {
      {e(2026, 12, 14, "09:00 Standup")},
      {{}, {{"/c/w.ics", "e1", {kWeekly1, kWeekly2}, {}, 0}}},
      {"add 2026-12-21 09:00 Standup @/c/w.ics"}},
+    {"AnUpdateOfDateAndTextWrittenDownChangesTheEvent",
+     {{"/c/x1.ics", "e1", {kDentist}, 0, 0}, {"/c/x2.ics", "e1", {kGym}, 0, 0}},
+     {e(2027, 1, 4, "Dentist Dr. Roe"), kGym},
+     {},
+     {"change @/c/x1.ics 2026-12-20 Dentist -> 2027-01-04 Dentist Dr. Roe"},
+     {{kDentist, e(2027, 1, 4, "Dentist Dr. Roe")}}},
+    {"DateAndTextChangedWithoutAnUpdateWrittenDownIsADeletionAndANewEvent",
+     {{"/c/x1.ics", "e1", {kDentist}, 0, 0}},
+     {e(2027, 1, 4, "Dentist Dr. Roe")},
+     {},
+     {"delete @/c/x1.ics", "send 2027-01-04 Dentist Dr. Roe"}},
+    {"AnUpdateWhoseNewEntryIsGoneAgainIsADeletion",
+     {{"/c/x1.ics", "e1", {kDentist}, 0, 0}},
+     {},
+     {},
+     {"delete @/c/x1.ics"},
+     {{kDentist, e(2027, 1, 4, "Dentist Dr. Roe")}}},
+    {"AnUpdateNeverTakesAnEntryAnotherItemStandsFor",
+     {{"/c/x1.ics", "e1", {kDentist}, 0, 0}, {"/c/x2.ics", "e1", {kGym}, 0, 0}},
+     {kGym},
+     {},
+     {"delete @/c/x1.ics"},
+     {{kDentist, kGym}}},
     {"APermanentAndATemporaryEntryOfOneDayAndTextAreTwo",
      {},
      {e(2026, 12, 24, "Eve"), e(2026, 12, 24, "Eve", 'P')},
@@ -169,7 +193,7 @@ TEST_P(PlanCases, TakeTheseSteps) {
   SyncState state;
   state.synced = true;
   state.items = c.state;
-  const Plan plan = planSync({state, c.local, c.server, kToday, kWindowFirst});
+  const Plan plan = planSync({state, c.local, c.server, kToday, kWindowFirst, c.edits});
   std::vector<std::string> expected = c.steps;
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(stepsOf(plan), expected);
