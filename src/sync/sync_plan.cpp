@@ -192,12 +192,16 @@ class Planner {
         plan_.additions.push_back({old.href, entry});
       }
     }
+    const std::size_t added = additionsFor(old.href);
     bool removedAny = false;
+    int removed = 0;
     for (const SyncedEntry& entry : presence.here) {
       if (beforeWindow(entry)) continue;  // kept here, no longer linked
       plan_.removalsHere.push_back(entry);
       removedAny = true;
+      ++removed;
     }
+    plan_.replacedHere += std::min(removed, static_cast<int>(added));
     if (removedAny && linked.entries.empty() && now.entries.empty()) ++plan_.deletedHere;
     // Changed here as well: the version here stays here and goes there as an event of its own.
     for (const SyncedEntry& gone : presence.missing)
@@ -207,9 +211,12 @@ class Planner {
 
   void unchangedThere(const SyncedItem& old, const Presence& presence, const ServerItem* readAgain) {
     SyncedItem kept{old.href, old.etag, presence.here, 0, old.outside};
-    if (readAgain != nullptr) {  // read again for want of room before: what was left out comes in
+    if (readAgain != nullptr) {
+      // Read again for want of room before, or for a window that now reaches days the last
+      // one did not: what was left out comes in.
       for (const SyncedEntry& entry : readAgain->entries)
-        if (!contains(old.entries, entry)) plan_.additions.push_back({old.href, entry});
+        if (!contains(old.entries, entry) && (old.waiting > 0 || outsideLastWindow(entry)))
+          plan_.additions.push_back({old.href, entry});
       kept.outside = readAgain->outside;
     } else {
       kept.waiting = old.waiting;
@@ -251,6 +258,18 @@ class Planner {
       // One day of an event over several days went: the event stays as it is.
       plan_.state.items.back().entries = presence.here;
     }
+  }
+
+  std::size_t additionsFor(const std::string& href) const {
+    return static_cast<std::size_t>(std::count_if(plan_.additions.begin(), plan_.additions.end(),
+                                                  [&](const Addition& a) { return a.href == href; }));
+  }
+
+  bool outsideLastWindow(const SyncedEntry& entry) const {
+    const SyncState& state = input_.state;
+    if (state.windowFirst == 0) return true;
+    const int day = dayNumber(entry);
+    return day < state.windowFirst || day > state.windowLast;
   }
 
   // The entry an Update made of `gone`, when the calendar holds it and no item has it.

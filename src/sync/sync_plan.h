@@ -59,6 +59,10 @@ struct PlanInput {
   std::vector<EntryEdit> edits = {};  // entries here an Update replaced, as written down
 };
 
+// A day as YYYYMMDD, the form the state keeps windows in.
+inline int dayNumber(const shell::CivilDate& day) { return day.year * 10000 + day.month * 100 + day.day; }
+inline int dayNumber(const SyncedEntry& entry) { return entry.year * 10000 + entry.month * 100 + entry.day; }
+
 struct Addition {
   std::string href;  // the item the entry will stand for
   SyncedEntry entry;
@@ -92,6 +96,7 @@ struct Plan {
   SyncState state;
   int conflicts = 0;
   int deletedHere = 0;   // server items whose entries leave the calendar
+  int replacedHere = 0;  // entries here an item changed there replaces with its new ones
   int linkedItems = 0;   // server items the last sync left linked
 };
 

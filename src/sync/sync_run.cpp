@@ -110,6 +110,10 @@ class Run {
     result_.counts.conflicts = plan.conflicts;
     result_.state = plan.state;
     result_.state.relist = false;
+    // The days read so far: written again only when the window reaches further, not daily.
+    const int first = dayNumber(window_.first), last = dayNumber(window_.last);
+    result_.state.windowFirst = state_.windowFirst == 0 ? first : std::min(state_.windowFirst, first);
+    result_.state.windowLast = std::max(state_.windowLast, last);
     if (complete) result_.state.token = listing->token;
     result_.state.synced = true;
     changeHere(plan);
@@ -118,6 +122,8 @@ class Run {
     // In a fixed order, so that a sync that changes nothing writes the state as it was.
     std::stable_sort(result_.state.items.begin(), result_.state.items.end(),
                      [](const SyncedItem& a, const SyncedItem& b) { return a.href < b.href; });
+    // An entry an item changed there replaced here is a change received, not a deletion.
+    result_.counts.deletedHere = std::max(0, result_.counts.deletedHere - std::min(plan.replacedHere, result_.counts.received));
     countLeftThere();
     result_.requests = dav_->requestsSent();
     return std::move(result_);
@@ -274,14 +280,24 @@ class Run {
   bool read(const Listing& listing, ServerView& view, bool& complete) {
     std::vector<std::string> hrefs;
     for (const caldav::ItemVersion& item : listing.changed) hrefs.push_back(item.href);
-    // Items that found no room before are read again while there is room, or may be once
-    // the server's removals and changes are made here.
+    // Items that found no room before are read again only when room was made: entries taken
+    // out here since, or items gone from the server that leave their entries' places.
     const int room = exchange::calendarRoom(tables_, table_) - entryCount_;
-    if (room > 0 || !listing.removed.empty() || !listing.changed.empty()) {
+    if (room > 0 || freesRoom(listing.removed)) {
       std::set<std::string> asked(hrefs.begin(), hrefs.end());
       std::set<std::string> removed(listing.removed.begin(), listing.removed.end());
       for (const SyncedItem& item : state_.items)
-        if (item.waiting > 0 && !asked.count(item.href) && !removed.count(item.href)) hrefs.push_back(item.href);
+        if (item.waiting > 0 && !asked.count(item.href) && !removed.count(item.href)) {
+          hrefs.push_back(item.href);
+          asked.insert(item.href);
+        }
+    }
+    // Events outside the days read so far may be inside the window when it reaches further.
+    if (windowReachesFurther()) {
+      std::set<std::string> asked(hrefs.begin(), hrefs.end());
+      std::set<std::string> removed(listing.removed.begin(), listing.removed.end());
+      for (const SyncedItem& item : state_.items)
+        if (mayReachFurther(item) && !asked.count(item.href) && !removed.count(item.href)) hrefs.push_back(item.href);
     }
     if (hrefs.empty()) return true;
     auto fetched = dav_->fetch(hrefs);
@@ -294,6 +310,23 @@ class Run {
     if (items.size() < hrefs.size()) complete = false;
     for (const caldav::ItemData& data : items) view.changed.push_back(serverItemOf(data));
     return true;
+  }
+
+  // An item with events outside the window, or a series, which may repeat beyond it.
+  static bool mayReachFurther(const SyncedItem& item) {
+    return item.outside > 0 || std::any_of(item.entries.begin(), item.entries.end(),
+                                           [](const SyncedEntry& entry) { return !entry.occurrence.empty(); });
+  }
+
+  bool windowReachesFurther() const {
+    if (state_.windowFirst == 0) return false;  // not known: the next sync knows it
+    return dayNumber(window_.first) < state_.windowFirst || dayNumber(window_.last) > state_.windowLast;
+  }
+
+  bool freesRoom(const std::vector<std::string>& removed) const {
+    const std::set<std::string> gone(removed.begin(), removed.end());
+    return std::any_of(state_.items.begin(), state_.items.end(),
+                       [&](const SyncedItem& item) { return !item.entries.empty() && gone.count(item.href); });
   }
 
   ServerItem serverItemOf(const caldav::ItemData& data) {

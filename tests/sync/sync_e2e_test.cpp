@@ -257,7 +257,8 @@ TEST_P(SyncCommands, ChangesAndDeletionsGoBothWaysAndKeepWhatTheOtherSideWrote) 
 
   const CommandResult synced = sync();
   ASSERT_EQ(synced.status, 0) << synced.err;
-  EXPECT_EQ(synced.out, "Work: 1 received, 3 sent, 2 deleted here, 2 deleted there, 0 conflicts kept both, "
+  // The renamed Party is a change received; the Dentist is the one deletion here.
+  EXPECT_EQ(synced.out, "Work: 1 received, 3 sent, 1 deleted here, 2 deleted there, 0 conflicts kept both, "
                         "0 left on the server\n");
   EXPECT_EQ(sortedCalendarTexts(),
             (std::vector<std::string>{"Bins", "Bins", "Call mum", "Lunch with Bo", "Party at Jo's"}));

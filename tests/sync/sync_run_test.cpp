@@ -34,6 +34,7 @@ struct MemoryCollection {
   int version = 0;
   int etags = 0;
   std::vector<std::string> requests;  // "REPORT", "MULTIGET", "PUT", "DELETE"
+  std::vector<std::string> fetched;   // every href a MULTIGET asked for
   int failAt = -1;                    // the number of the request that fails
   FailureKind failure = FailureKind::kServerError;
   bool withoutReport = false;  // a server that has no sync-collection report
@@ -87,6 +88,7 @@ class MemorySession : public caldav::DavSession {
   }
   Answer<std::vector<caldav::ItemData>> fetch(const std::vector<std::string>& hrefs) override {
     if (auto failure = collection->ask("MULTIGET")) return *failure;
+    collection->fetched.insert(collection->fetched.end(), hrefs.begin(), hrefs.end());
     std::vector<caldav::ItemData> data;
     for (const std::string& href : hrefs)
       if (const auto at = collection->items.find(href); at != collection->items.end())
@@ -419,6 +421,76 @@ TEST_F(SyncRun, ACreateSentTwiceIsDoneWhenTheEventThereIsItsOwn) {
   const SyncResult quiet = sync(first.state);
   EXPECT_EQ(quiet.counts.sent + quiet.counts.received, 0);
   EXPECT_EQ(server.items.size(), 1u);
+}
+
+TEST_F(SyncRun, AChangeThereReadsOnlyWhatChangedWhileACalendarWithoutRoomStaysFull) {
+  calendarWith({{2026, 12, 14, 'T', "Mine"}}, 4);
+  for (int day = 15; day <= 20; ++day)
+    server.put("/cal/" + std::to_string(day) + ".ics", eventObject(std::to_string(day), "202612" + std::to_string(day),
+                                                                  "Day " + std::to_string(day)));
+  const SyncState state = sync({}).state;
+  ASSERT_EQ(calendarTexts(), (std::vector<std::string>{"Mine", "Day 15", "Day 16", "Day 17"}));
+  server.put("/cal/16.ics", eventObject("16", "20261216", "Day 16 moved"));
+  server.fetched.clear();
+  const SyncResult changed = sync(state);
+  EXPECT_EQ(server.fetched, std::vector<std::string>{"/cal/16.ics"});
+  // An event changed there is a change received, not a deletion here.
+  EXPECT_EQ(changed.counts.received, 1);
+  EXPECT_EQ(changed.counts.deletedHere, 0);
+  EXPECT_EQ(changed.counts.leftThere, 3);
+  EXPECT_EQ(calendarTexts(), (std::vector<std::string>{"Mine", "Day 15", "Day 16 moved", "Day 17"}));
+}
+
+// Occurrences deleted here make room for later ones that waited; what comes in belongs to
+// the series, and the next sync sends nothing back.
+TEST_F(SyncRun, ASeriesThatRefillsAFullCalendarIsNotSentBackAsSingleEvents) {
+  calendarWith({{2026, 12, 13, 'T', "Mine"}}, 4);
+  server.put("/cal/standup.ics",
+             "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Test//EN\r\nBEGIN:VEVENT\r\nUID:standup\r\n"
+             "DTSTAMP:20261201T000000Z\r\nDTSTART:20261214T090000Z\r\nDTEND:20261214T091500Z\r\n"
+             "RRULE:FREQ=DAILY;COUNT=6\r\nSUMMARY:Standup\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+  const SyncState first = sync({}).state;
+  ASSERT_EQ(calendarTexts(), (std::vector<std::string>{"Mine", "09:00 Standup", "09:00 Standup", "09:00 Standup"}));
+  calendarWith({{2026, 12, 13, 'T', "Mine"}, {2026, 12, 16, 'T', "09:00 Standup"}}, 4);  // two occurrences go
+  const SyncResult second = sync(first);
+  EXPECT_EQ(second.counts.deletedThere, 2);
+  EXPECT_EQ(second.counts.received, 1);  // a series is read up to the calendar's room
+  EXPECT_EQ(second.counts.sent, 0);
+  ASSERT_EQ(calendarTexts(), (std::vector<std::string>{"Mine", "09:00 Standup", "09:00 Standup"}));
+  const SyncResult third = sync(second.state);
+  EXPECT_EQ(third.counts.sent, 0);
+  EXPECT_EQ(third.counts.received + third.counts.deletedHere + third.counts.deletedThere, 0);
+  EXPECT_EQ(server.items.size(), 2u);  // the series and Mine
+}
+
+// An endless series grows into the window as time passes; an event before the window comes
+// in when the clock moves back.
+TEST_F(SyncRun, TheWindowMovesWithTodayAndWhatEntersItComesIn) {
+  calendarWith({});
+  server.put("/cal/rent.ics", "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Test//EN\r\nBEGIN:VEVENT\r\n"
+                              "UID:rent\r\nDTSTAMP:20261201T000000Z\r\nDTSTART;VALUE=DATE:20261220\r\n"
+                              "RRULE:FREQ=MONTHLY\r\nSUMMARY:Rent\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+  server.put("/cal/fair.ics", eventObject("fair", "20260901", "Fair"));
+  const auto count = [&](const std::string& text) {
+    const auto texts = calendarTexts();
+    return std::count(texts.begin(), texts.end(), text);
+  };
+  SyncState state = sync({}).state;
+  EXPECT_EQ(count("Rent"), 13);  // December 2026 to December 2027
+  EXPECT_EQ(count("Fair"), 0);
+
+  today = shell::makeToday("01-05-2027");  // this year's window reaches to the end of 2028
+  state = sync(state).state;
+  EXPECT_EQ(count("Rent"), 25);
+  server.requests.clear();
+  const SyncResult again = sync(state);
+  EXPECT_EQ(server.requests, std::vector<std::string>{"REPORT"});
+  EXPECT_EQ(again.state, state);
+
+  today = shell::makeToday("09-20-2026");  // the clock moved back: the fair is in the window
+  state = sync(state).state;
+  EXPECT_EQ(count("Fair"), 1);
+  EXPECT_EQ(count("Rent"), 25);
 }
 
 }  // namespace
