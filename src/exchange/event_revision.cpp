@@ -146,6 +146,26 @@ class Reviser {
     return std::nullopt;
   }
 
+  // An all-day event set to cover the days: DTSTART the first, DTEND the day after the last.
+  std::optional<std::string> cover(const DaySpan& days) {
+    icalcomponent* master = masterEvent();
+    if (master == nullptr) return std::string("the object holds no event to change");
+    icalproperty* startProperty = icalcomponent_get_first_property(master, ICAL_DTSTART_PROPERTY);
+    if (startProperty == nullptr || !icalproperty_get_dtstart(startProperty).is_date ||
+        icalcomponent_get_first_property(master, ICAL_RRULE_PROPERTY) != nullptr)
+      return std::string("the event is not a single all-day event");
+    const auto dateOf = [](const shell::CivilDate& day) {
+      icaltimetype time = icaltime_null_date();
+      time.year = day.year, time.month = day.month, time.day = day.day;
+      return time;
+    };
+    replace(master, ICAL_DTSTART_PROPERTY, dateProperty(ICAL_DTSTART_PROPERTY, dateOf(days.first)));
+    removeProperties(master, ICAL_DURATION_PROPERTY);
+    replace(master, ICAL_DTEND_PROPERTY, dateProperty(ICAL_DTEND_PROPERTY, dateOf(addDays(days.last, 1))));
+    touched(master);
+    return std::nullopt;
+  }
+
  private:
   // The event that is not an override of one occurrence.
   icalcomponent* masterEvent() const {
@@ -263,6 +283,9 @@ std::variant<std::string, ReadError> reviseEventObject(std::string_view ics, con
   if (auto problem = reviser.leaveOut(revision.leftOut)) return ReadError{*problem};
   if (revision.change) {
     if (auto problem = reviser.change(*revision.change)) return ReadError{*problem};
+  }
+  if (revision.days) {
+    if (auto problem = reviser.cover(*revision.days)) return ReadError{*problem};
   }
   char* text = icalcomponent_as_ical_string_r(root.get());
   std::string out(text != nullptr ? text : "");

@@ -16,11 +16,16 @@
 // - An item changed on the server replaces its entries here; one deleted there removes
 //   them. Changed on both sides: both versions are kept on both sides (a conflict). Deleted
 //   on one side and changed on the other: the change wins on both sides.
+// - An event over several days stays one event: a new text on any of its days renames it
+//   and all its days here; its first or last days deleted here make an all-day event
+//   shorter; days deleted in the middle (or of a timed event) stay there and are counted as
+//   left on the server; all its days deleted delete it.
 // - Entries here that no item stands for are sent as new events (year markers never).
 // - Before the window nothing here is removed because the server no longer gives it.
 #pragma once
 
 #include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -77,6 +82,8 @@ struct ItemEdit {
   std::optional<SyncedEntry> changedTo;      // ...to this one
   std::vector<SyncedEntry> entriesAfter;     // what the item stands for once changed
   std::vector<SyncedEntry> gone;             // its entries no longer here: unlinked once changed
+  std::optional<SyncedEntry> standsFor = std::nullopt;  // the entry here changedTo stands for, when not itself
+  std::optional<std::pair<shell::CivilDate, shell::CivilDate>> days = std::nullopt;  // an all-day event's new days
 };
 
 struct ItemRemoval {

@@ -488,7 +488,10 @@ class Run {
     for (const SyncedItem& item : result_.state.items) {
       if (item.href != edit.href) continue;
       std::vector<SyncedEntry> entries = without(item.entries, edit.gone);
-      if (edit.changedTo) entries.push_back(*edit.changedTo);
+      if (edit.standsFor)
+        entries.push_back(*edit.standsFor);
+      else if (edit.changedTo)
+        entries.push_back(*edit.changedTo);
       return entries;
     }
     return edit.entriesAfter;
@@ -513,6 +516,7 @@ class Run {
       }
       exchange::ObjectRevision revision{edit.leftOut, std::nullopt};
       if (edit.changedFrom && edit.changedTo) revision.change = changeOf(*edit.changedFrom, *edit.changedTo);
+      if (edit.days) revision.days = exchange::DaySpan{edit.days->first, edit.days->second};
       auto revised = revisedObject(object->second, revision);
       if (const auto* error = std::get_if<exchange::ReadError>(&revised)) {
         // Never tried again: what changed here goes as an event of its own.
@@ -537,7 +541,7 @@ class Run {
         item.entries = after;
       }
       written_[edit.href] = std::get<std::string>(replaced);
-      if (edit.changedTo) ++result_.counts.sent;
+      if (edit.changedTo || edit.days) ++result_.counts.sent;
       result_.counts.deletedThere += static_cast<int>(edit.leftOut.size());
     }
     return true;

@@ -188,6 +188,23 @@ TEST(EventRevision, AnAllDaySeriesLeavesOutADate) {
   EXPECT_EQ(exdate->parameters.at("VALUE"), "DATE");
 }
 
+TEST(EventRevision, AnAllDayEventOverSeveralDaysIsMadeShorter) {
+  constexpr const char* kTrip =
+      "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Phone//EN\r\nBEGIN:VEVENT\r\nUID:trip\r\n"
+      "DTSTAMP:20261101T100000Z\r\nDTSTART;VALUE=DATE:20261220\r\nDTEND;VALUE=DATE:20261223\r\n"
+      "SUMMARY:Trip\r\nDESCRIPTION:Rome\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+  ObjectRevision revision{{}, std::nullopt, DaySpan{{2026, 12, 21}, {2026, 12, 22}}};
+  const auto calendar = revised(kTrip, revision);
+  const auto* event = child(calendar, "VEVENT");
+  ASSERT_NE(event, nullptr);
+  EXPECT_EQ(event->line("DTSTART")->value, "20261221");
+  EXPECT_EQ(event->line("DTEND")->value, "20261223");
+  EXPECT_EQ(event->line("DESCRIPTION")->value, "Rome");
+  EXPECT_EQ(event->line("SEQUENCE")->value, "1");
+  // A timed event is not changed this way.
+  EXPECT_TRUE(std::holds_alternative<ReadError>(reviseEventObject(kPhoneEvent, revision, kStamp)));
+}
+
 TEST(EventRevision, WhatIsNotAnEventObjectIsRefused) {
   for (const char* text : {"", "not a calendar", "BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n"}) {
     const auto result =

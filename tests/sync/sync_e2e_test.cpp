@@ -360,6 +360,44 @@ TEST_P(SyncCommands, AnUpdateOfDateAndTextChangesThePhonesEventAndKeepsWhatItHol
                         "0 left on the server\n");
 }
 
+// A multi-day event stays one event: a new text on a day renames it and all its days, and
+// its first day deleted here makes it begin later.
+TEST_P(SyncCommands, AMultiDayEventStaysOneEvent) {
+  prepare({});
+  phone->put("trip.ics", object("BEGIN:VEVENT\r\nUID:trip\r\nDTSTAMP:20260101T000000Z\r\nDTSTART;VALUE=DATE:" +
+                                icalDay(5) + "\r\nDTEND;VALUE=DATE:" + icalDay(8) +
+                                "\r\nSUMMARY:Trip\r\nDESCRIPTION:Rome\r\nEND:VEVENT\r\n"));
+  link();
+  ASSERT_EQ(sync().status, 0);
+  ASSERT_EQ(calendarTexts(), (std::vector<std::string>{"Trip", "Trip", "Trip"}));
+
+  writeCalendarFile(folder.path(), "TEMBROL1.DTE",
+                    std::vector<PlannedEntry>{entryOn(5, 'T', "Trip"), entryOn(6, 'T', "Trip to Rome"),
+                                              entryOn(7, 'T', "Trip")});
+  const CommandResult renamed = sync();
+  ASSERT_EQ(renamed.status, 0) << renamed.err;
+  EXPECT_EQ(calendarTexts(), (std::vector<std::string>{"Trip to Rome", "Trip to Rome", "Trip to Rome"}));
+  auto items = phone->items();
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_NE(items[0].ics.find("SUMMARY:Trip to Rome"), std::string::npos) << items[0].ics;
+  EXPECT_NE(items[0].ics.find("DTSTART;VALUE=DATE:" + icalDay(5)), std::string::npos) << items[0].ics;
+
+  writeCalendarFile(folder.path(), "TEMBROL1.DTE",
+                    std::vector<PlannedEntry>{entryOn(6, 'T', "Trip to Rome"), entryOn(7, 'T', "Trip to Rome")});
+  const CommandResult shorter = sync();
+  ASSERT_EQ(shorter.status, 0) << shorter.err;
+  EXPECT_EQ(shorter.out, "Work: 0 received, 1 sent, 0 deleted here, 0 deleted there, 0 conflicts kept both, "
+                         "0 left on the server\n");
+  items = phone->items();
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_NE(items[0].ics.find("DTSTART;VALUE=DATE:" + icalDay(6)), std::string::npos) << items[0].ics;
+  EXPECT_NE(items[0].ics.find("DTEND;VALUE=DATE:" + icalDay(8)), std::string::npos) << items[0].ics;
+  EXPECT_NE(items[0].ics.find("DESCRIPTION:Rome"), std::string::npos);
+  EXPECT_EQ(sync().out, "Work: 0 received, 0 sent, 0 deleted here, 0 deleted there, 0 conflicts kept both, "
+                        "0 left on the server\n");
+  EXPECT_EQ(calendarTexts(), (std::vector<std::string>{"Trip to Rome", "Trip to Rome"}));
+}
+
 TEST_P(SyncCommands, ADamagedStateIsNamedAndNotTakenForNoLink) {
   prepare({entryOn(3, 'T', "Dentist")});
   link();
