@@ -398,6 +398,40 @@ TEST_P(SyncCommands, AMultiDayEventStaysOneEvent) {
   EXPECT_EQ(calendarTexts(), (std::vector<std::string>{"Trip to Rome", "Trip to Rome"}));
 }
 
+// The window moves with today: an endless series grows as time passes, and an event before
+// the window comes in when the clock moves back. The program's clock is shifted by days.
+TEST_P(SyncCommands, TheWindowMovesWithTodayAtEverySync) {
+  if (!std::filesystem::exists(kFakeClockLibrary)) GTEST_SKIP() << "libfaketime is not installed";
+  prepare({});
+  phone->put("rent.ics", allDay("rent", 10, "Rent", "RRULE:FREQ=MONTHLY\r\n"));
+  phone->put("fair.ics", allDay("fair", -60, "Fair"));
+  link();
+  const auto syncShifted = [&](const std::string& shift) {
+    removeStaleFakeClockFiles();
+    return runCommand(programPath(), {"-d", folder.path().string(), "sync"}, "",
+                      {"TZ=UTC", "HOME=" + folder.path().string(), "TEMBROLA_PASSWORD=" + server->password(),
+                       "LD_PRELOAD=" + std::string(kFakeClockLibrary), "FAKETIME=" + shift, "DONT_FAKE_MONOTONIC=1"});
+  };
+  const auto count = [&](const std::string& text) {
+    const auto texts = calendarTexts();
+    return std::count(texts.begin(), texts.end(), text);
+  };
+  ASSERT_EQ(sync().status, 0);
+  const auto rentNow = count("Rent");
+  EXPECT_GE(rentNow, 12);
+  EXPECT_EQ(count("Fair"), 0);
+
+  const CommandResult nextYear = syncShifted("+400d");
+  ASSERT_EQ(nextYear.status, 0) << nextYear.err;
+  EXPECT_GE(count("Rent"), rentNow + 12);
+  EXPECT_EQ(count("Fair"), 0);
+
+  const CommandResult back = syncShifted("-45d");
+  ASSERT_EQ(back.status, 0) << back.err;
+  EXPECT_EQ(count("Fair"), 1);
+  EXPECT_EQ(summariesOf(phone->items()), (std::vector<std::string>{"Fair", "Rent"}));
+}
+
 TEST_P(SyncCommands, ADamagedStateIsNamedAndNotTakenForNoLink) {
   prepare({entryOn(3, 'T', "Dentist")});
   link();
