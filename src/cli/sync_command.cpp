@@ -46,7 +46,7 @@ bool syncOne(CommandContext& context, DataFolder& folder, const directory::Calen
   std::vector<sync::EntryEdit> edits;
   for (const entries::EntryEdit& edit : entries::loadEditJournal(editJournal))
     edits.push_back({sync::syncedEntryOf(edit.before), sync::syncedEntryOf(edit.after)});
-  const sync::SyncRequest request{module,  sessionSettingsFor(state.link), force, context.today, context.now, journal,
+  const sync::SyncRequest request{module, sessionSettingsFor(state.link), force, context.today, context.now, journal,
                                   std::move(edits)};
   sync::SyncResult synced = sync::syncCalendar(request, state, folder.tables(), tables::kCalendarTable, count);
   if (synced.unauthorized && request.settings.password.empty()) synced.problems.push_back(kNoPasswordHint);
@@ -74,10 +74,13 @@ bool syncOne(CommandContext& context, DataFolder& folder, const directory::Calen
       done = recorded = false;
     }
   }
-  // The state holds what the uploads did: the journal of them has served.
+  // The state holds what the uploads did: the journal keeps only those without an answer.
   if (recorded) {
-    sync::removeUploadJournal(journal);
-    entries::removeEditJournal(editJournal);
+    if (synced.unsettled.empty())
+      sync::removeUploadJournal(journal);
+    else
+      sync::saveUploadJournal(journal, synced.unsettled);
+    if (synced.problems.empty()) entries::removeEditJournal(editJournal);
   }
   context.out << title << ": " << countsText(synced.counts) << "\n";
   return done;

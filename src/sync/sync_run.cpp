@@ -99,7 +99,7 @@ class Run {
     bool complete = true;
     if (!read(*listing, view, complete)) return finishUnchanged();
     SyncState known = state_;
-    recogniseOwn(known, view);
+    recogniseOwn(known, view, complete);
 
     PlanInput input{known, localEntries(), std::move(view), request_.today.civil(), window_.first, request_.edits};
     Plan plan = planSync(input);
@@ -209,8 +209,14 @@ class Run {
 
   // Items the journal says this program sent, found on the server as it sent them, are
   // known items: their entries here are what they stand for, changed here since or not.
-  void recogniseOwn(SyncState& known, ServerView& view) const {
+  void recogniseOwn(SyncState& known, ServerView& view, bool complete) {
     if (pending_.empty()) return;
+    // Uploads of a run before not found in a listing cut short may yet be found.
+    if (!complete)
+      for (const PlannedUpload& upload : pending_)
+        if (std::none_of(view.changed.begin(), view.changed.end(),
+                         [&](const ServerItem& item) { return isUploadHref(upload, item.href); }))
+          result_.unsettled.push_back(upload);
     std::erase_if(view.changed, [&](const ServerItem& item) {
       const auto upload = std::find_if(pending_.begin(), pending_.end(),
                                        [&](const PlannedUpload& u) { return isUploadHref(u, item.href); });
@@ -437,7 +443,10 @@ class Run {
       auto answer = dav_->create(event.name, event.ics);
       if (const Failure* failure = failureOf(answer); failure != nullptr && failure->kind == FailureKind::kPrecondition)
         if (auto stored = storedAlready(event)) answer = *stored;
-      if (const Failure* failure = failureOf(answer)) return stop(*failure);
+      if (const Failure* failure = failureOf(answer)) {
+        if (failure->httpStatus == 0) result_.unsettled.push_back({event.name, {event.entry}});
+        return stop(*failure);
+      }
       const auto& version = std::get<caldav::ItemVersion>(answer);
       result_.state.items.push_back({version.href, version.etag, {event.entry}, 0, 0});
       written_[version.href] = version.etag;
@@ -531,6 +540,7 @@ class Run {
         continue;
       }
       if (const Failure* failure = failureOf(replaced)) {
+        if (failure->httpStatus == 0) result_.unsettled.push_back({edit.href, entriesAfter(edit)});
         stop(*failure);
         return false;
       }

@@ -4,8 +4,8 @@
 // calendar first and the state after it: a state is never ahead of its calendar, and what
 // a run cut short left undone is found again by the next: every upload is written down in
 // the upload journal before it is sent, so an event stored but never recorded is known as
-// this program's own, whatever became of its entry here since. The caller removes the
-// journal once the state is written.
+// this program's own, whatever became of its entry here since. Once the state is written
+// the caller keeps in the journal only the uploads whose outcome is not known.
 #pragma once
 
 #include <ctime>
@@ -18,6 +18,7 @@
 #include "sync/sync_module.h"
 #include "sync/sync_plan.h"
 #include "sync/sync_state.h"
+#include "sync/upload_journal.h"
 
 namespace tembrola::tables {
 class TableEngine;
@@ -52,6 +53,9 @@ struct SyncResult {
   std::vector<std::string> problems;  // why the sync did not do all it should
   std::vector<std::string> notes;     // what else there is to say (events that cannot be read)
   int requests = 0;
+  // Uploads whose outcome is not known (no answer came): the journal keeps them once the
+  // state is written, so the next sync knows them should the server have stored them.
+  std::vector<PlannedUpload> unsettled;
 };
 
 // REQUIRES: the calendar is loaded as `table` (entryCount entries, in date order, no marks)

@@ -44,6 +44,7 @@ struct MemoryCollection {
   std::map<std::string, int> madeAt;  // href -> version its item was made at
   bool storeThenRefuse = false;       // a create is stored, then answered 412 (sent twice)
   std::function<void()> onPut;        // another client's change, made as a PUT is stored
+  int loseAnswerAt = -1;              // the number of the request stored whose answer is lost
 
   void change(const std::string& href) { log.emplace_back(++version, href); }
   std::string put(const std::string& href, const std::string& ics) {
@@ -101,6 +102,8 @@ class MemorySession : public caldav::DavSession {
     if (collection->items.count(href)) return Failure{FailureKind::kPrecondition, 412, "exists"};
     const std::string etag = collection->put(href, ics);
     if (collection->onPut) collection->onPut();
+    if (static_cast<int>(collection->requests.size()) - 1 == collection->loseAnswerAt)
+      return Failure{FailureKind::kTimeout, 0, "no answer"};
     if (collection->storeThenRefuse) return Failure{FailureKind::kPrecondition, 412, "exists"};
     return caldav::ItemVersion{href, etag};
   }
@@ -163,7 +166,11 @@ class SyncRun : public ::testing::Test {
     SyncResult result = syncCalendar(request, state, engine, shell::kCalendarTable, count);
     if (write && !result.changedNothing) {
       EXPECT_EQ(engine.save(shell::kCalendarTable, name), 0);
-      if (recorded) removeUploadJournal(journal());
+      if (recorded && result.unsettled.empty()) {
+        removeUploadJournal(journal());
+      } else if (recorded) {
+        EXPECT_EQ(saveUploadJournal(journal(), result.unsettled), 0);
+      }
     } else {
       engine.release(shell::kCalendarTable);
     }
@@ -407,6 +414,24 @@ TEST_F(SyncRun, AnUploadStoredButNeverRecordedIsKnownByItsJournalWhateverHappene
     const SyncResult quiet = sync(next.state);
     EXPECT_EQ(quiet.counts.sent + quiet.counts.received + quiet.counts.deletedHere + quiet.counts.deletedThere, 0);
   }
+}
+
+TEST_F(SyncRun, AnUploadWhoseAnswerWasLostIsKnownAfterTheEntryChanged) {
+  calendarWith({{2026, 12, 20, 'T', "Mine"}, {2026, 12, 21, 'T', "Yours"}});
+  server.loseAnswerAt = 1;  // REPORT, then the first PUT is stored and its answer lost
+  const SyncResult lost = sync({});
+  EXPECT_FALSE(lost.problems.empty());
+  ASSERT_EQ(server.items.size(), 1u);
+  EXPECT_EQ(lost.unsettled.size(), 1u);
+  EXPECT_TRUE(std::filesystem::exists(journal()));
+  server.loseAnswerAt = -1;
+  calendarWith({{2026, 12, 20, 'T', "Mine at 5"}, {2026, 12, 21, 'T', "Yours"}});
+  const SyncResult next = sync(lost.state);
+  EXPECT_TRUE(next.problems.empty());
+  EXPECT_EQ(next.counts.received, 0);
+  EXPECT_EQ(serverSummaries(), (std::vector<std::string>{"Mine at 5", "Yours"}));
+  EXPECT_EQ(calendarTexts(), (std::vector<std::string>{"Mine at 5", "Yours"}));
+  EXPECT_FALSE(std::filesystem::exists(journal()));
 }
 
 TEST_F(SyncRun, ACreateSentTwiceIsDoneWhenTheEventThereIsItsOwn) {
