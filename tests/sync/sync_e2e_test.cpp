@@ -190,6 +190,8 @@ TEST_P(SyncCommands, TheFirstSyncJoinsBothSidesWithoutDoublesAndTheNextChangesNo
 
   const CommandResult first = sync();
   ASSERT_EQ(first.status, 0) << first.err;
+  // The token taken after its own upload: nothing for the next sync to list afresh.
+  EXPECT_EQ(stateBytes().find("relist"), std::string::npos) << stateBytes();
   EXPECT_EQ(first.out, "Work: 5 received, 1 sent, 0 deleted here, 0 deleted there, 0 conflicts kept both, "
                        "1 left on the server\n");
   EXPECT_EQ(sortedCalendarTexts(), (std::vector<std::string>{"06:30 Party", "18:00 Gym", "Anna", "Bins", "Bins", "Bins",
