@@ -289,21 +289,16 @@ class Run {
     // Items that found no room before are read again only when room was made: entries taken
     // out here since, or items gone from the server that leave their entries' places.
     const int room = exchange::calendarRoom(tables_, table_) - entryCount_;
-    if (room > 0 || freesRoom(listing.removed)) {
-      std::set<std::string> asked(hrefs.begin(), hrefs.end());
-      std::set<std::string> removed(listing.removed.begin(), listing.removed.end());
-      for (const SyncedItem& item : state_.items)
-        if (item.waiting > 0 && !asked.count(item.href) && !removed.count(item.href)) {
-          hrefs.push_back(item.href);
-          asked.insert(item.href);
-        }
-    }
+    const bool roomMade = room > 0 || freesRoom(listing.removed);
     // Events outside the days read so far may be inside the window when it reaches further.
-    if (windowReachesFurther()) {
+    const bool reachesFurther = windowReachesFurther();
+    if (roomMade || reachesFurther) {
       std::set<std::string> asked(hrefs.begin(), hrefs.end());
-      std::set<std::string> removed(listing.removed.begin(), listing.removed.end());
+      asked.insert(listing.removed.begin(), listing.removed.end());
       for (const SyncedItem& item : state_.items)
-        if (mayReachFurther(item) && !asked.count(item.href) && !removed.count(item.href)) hrefs.push_back(item.href);
+        if (((roomMade && item.waiting > 0) || (reachesFurther && mayReachFurther(item))) &&
+            asked.insert(item.href).second)
+          hrefs.push_back(item.href);
     }
     if (hrefs.empty()) return true;
     auto fetched = dav_->fetch(hrefs);
