@@ -553,6 +553,9 @@ TEST_P(SyncCommands, KilledAfterAnUploadWasStoredTheNextSyncKnowsItWhatHappenedH
                                               entryOn(9, 'T', "Bravo")});
   const CommandResult third = throughProxy(3, {"sync"});
   EXPECT_TRUE(third.out == "killed\n" || third.out == "finished 0\n") << third.out;
+  // Then killed after every further PUT, one a run, until a run sends none.
+  int rounds = 0;
+  while (throughProxy(1, {"sync"}).out == "killed\n") ASSERT_LT(++rounds, 20);
   const CommandResult last = throughProxy(1000, {"sync"});
   EXPECT_EQ(last.out, "finished 0\n");
 
