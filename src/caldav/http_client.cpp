@@ -224,6 +224,9 @@ Answer<HttpResponse> HttpClient::sendOnce(const HttpRequest& request) {
     curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.data());
     curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
   }
+  // libcurl sends a request again, unasked, when a reused connection closes before any
+  // answer: a PUT goes on a connection of its own, so it is sent once.
+  curl_easy_setopt(curl, CURLOPT_FRESH_CONNECT, request.method == "PUT" ? 1L : 0L);
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collectBody);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);

@@ -18,6 +18,7 @@
 #include "exchange/visible_text.h"
 #include "sync/sync_module.h"
 #include "sync/sync_state.h"
+#include "sync/upload_journal.h"
 
 namespace tembrola::cli {
 
@@ -276,6 +277,7 @@ int runUnlink(CommandContext& context, const Arguments& arguments) {
     }
     return kStatusFailed;
   }
+  sync::removeUploadJournal(sync::uploadJournalPath(opened->folder->path(), opened->calendar->digit));
   context.out << titleText(*opened->calendar) << " is no longer linked; its entries and the server's events stay\n";
   return kStatusDone;
 }

@@ -13,10 +13,13 @@
 #include "cli/data_folder.h"
 #include "directory/folder_locks.h"
 #include "cli/server_login.h"
+#include "directory/directory_records.h"
+#include "entries/edit_journal.h"
 #include "exchange/visible_text.h"
 #include "sync/sync_module.h"
 #include "sync/sync_run.h"
 #include "sync/sync_state.h"
+#include "sync/upload_journal.h"
 
 namespace tembrola::cli {
 
@@ -66,7 +69,15 @@ bool syncOne(CommandContext& context, DataFolder& folder, const directory::Calen
     context.err << "tembrola: cannot read " << calendarFileText(calendar) << " (error " << result << ")\n";
     return false;
   }
-  sync::SyncRequest request{module, sessionSettingsFor(state.link), force, context.today, context.now};
+  const auto journal = sync::uploadJournalPath(folder.path(), calendar.digit);
+  std::string calendarName = directory::calendarFileName(calendar.digit);
+  calendarName.erase(calendarName.find_last_not_of(' ') + 1);
+  const auto editJournal = entries::editJournalPath(folder.path() / calendarName);
+  std::vector<sync::EntryEdit> edits;
+  for (const entries::EntryEdit& edit : entries::loadEditJournal(editJournal))
+    edits.push_back({sync::syncedEntryOf(edit.before), sync::syncedEntryOf(edit.after)});
+  sync::SyncRequest request{module, sessionSettingsFor(state.link), force, context.today, context.now, journal,
+                                  std::move(edits)};
   ProgressLine progress(context, title);
   if (progress.shown()) request.progress = [&progress](int done, int total) { progress.update(done, total); };
   sync::SyncResult synced = sync::syncCalendar(request, state, folder.tables(), tables::kCalendarTable, count);
@@ -88,15 +99,42 @@ bool syncOne(CommandContext& context, DataFolder& folder, const directory::Calen
     return false;
   }
   bool done = synced.problems.empty();
+  bool recorded = true;
   if (!(synced.state == state)) {
     const auto file = sync::syncStatePath(folder.path(), calendar.digit);
     if (const int error = sync::saveSyncState(file, synced.state); error != 0) {
       context.err << "tembrola: cannot write " << file.filename().string() << ": " << std::strerror(error) << "\n";
-      done = false;
+      done = recorded = false;
     }
+  }
+  // The state holds what the uploads did: the journal keeps only those without an answer.
+  if (recorded) {
+    if (synced.unsettled.empty())
+      sync::removeUploadJournal(journal);
+    else
+      sync::saveUploadJournal(journal, synced.unsettled);
+    if (synced.problems.empty()) entries::removeEditJournal(editJournal);
   }
   context.out << title << ": " << countsText(synced.counts) << "\n";
   return done;
+}
+// syncOne, where no fault ends the command: the calendar is left as it was loaded and the
+// other calendars still sync.
+bool syncGuarded(CommandContext& context, DataFolder& folder, const directory::CalendarListing& calendar,
+                 const sync::SyncState& state, const sync::SyncModule& module, bool force) {
+  std::string why;
+  try {
+    return syncOne(context, folder, calendar, state, module, force);
+  } catch (const std::exception& error) {
+    why = error.what();
+  } catch (...) {
+    why = "an unknown error";
+  }
+  folder.release();
+  context.err << "tembrola: " << titleText(calendar) << ": the sync stopped on an internal error ("
+              << exchange::visibleText(why, kQuoted) << ")\n";
+  context.out << titleText(calendar) << ": not synced\n";
+  return false;
 }
 }  // namespace
 
@@ -143,6 +181,7 @@ int runSync(CommandContext& context, const Arguments& arguments) {
     if (!state) {
       if (!problem.empty()) {
         context.err << "tembrola: " << titleText(*calendar) << ": " << problem << "\n";
+        ++linked;  // linked, though its state cannot be read
         done = false;
       } else if (!all) {
         context.err << "tembrola: " << titleText(*calendar) << " is not linked (see tembrola link)\n";
@@ -163,7 +202,7 @@ int runSync(CommandContext& context, const Arguments& arguments) {
       context.err << "tembrola: " << problem << "\n";
       return kStatusFailed;
     }
-    if (!syncOne(context, *folder, *calendar, *state, *module, force)) done = false;
+    if (!syncGuarded(context, *folder, *calendar, *state, *module, force)) done = false;
   }
   if (all && linked == 0) {
     context.err << "tembrola: no calendar is linked (see tembrola link)\n";

@@ -4,6 +4,7 @@
 #include "editing/help_boxes.h"
 #include "entries/clock_row.h"
 #include "entries/date_check.h"
+#include "entries/edit_journal.h"
 #include "entries/entries_layout.h"
 #include "entries/entry_list.h"
 #include "entries/entry_series.h"
@@ -56,6 +57,16 @@ editing::FieldEditor formEditor(int row) {
   return editor;
 }
 
+// Writes down which entry the work record replaces, for the sync of a linked calendar. A
+// journal that cannot be written only leaves the sync to find the change by itself.
+void noteUpdate(App& app, int slot) {
+  shell::EntryRecord before;
+  app.tables.readSlot(shell::kCalendarTable, slot, before.whole());
+  std::string name = app.currentFileName;
+  name.erase(name.find_last_not_of(' ') + 1);
+  recordEntryEdit(app.io.file(name), before, app.work);
+}
+
 // Stores the checked entry in the work record by entry mode and says what comes next.
 Step storeEntry(App& app) {
   const int barSlot = app.entries.barSlot();
@@ -70,10 +81,12 @@ Step storeEntry(App& app) {
       insertEntry(app);
       return Step::kRedrawScreen;
     case EntryMode::kUpdate:
+      noteUpdate(app, barSlot);
       removeEntry(app, barSlot);
       insertEntry(app);  // the removal made room
       return Step::kRedrawScreen;
     case EntryMode::kUpdateInPlace:
+      noteUpdate(app, barSlot);
       app.tables.writeSlot(shell::kCalendarTable, barSlot, app.work.whole());
       return Step::kRedrawScreen;
   }

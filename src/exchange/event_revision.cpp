@@ -44,6 +44,12 @@ const char* tzidOf(icalproperty* property) {
   return tzid != nullptr ? icalparameter_get_tzid(tzid) : nullptr;
 }
 
+// The TZID as text; "" for a floating or UTC time, which names none.
+std::string tzidText(icalproperty* property) {
+  const char* tzid = tzidOf(property);
+  return tzid != nullptr ? tzid : "";
+}
+
 void removeProperties(icalcomponent* event, icalproperty_kind kind) {
   while (icalproperty* property = icalcomponent_get_first_property(event, kind)) {
     icalcomponent_remove_property(event, property);
@@ -140,6 +146,26 @@ class Reviser {
     return std::nullopt;
   }
 
+  // An all-day event set to cover the days: DTSTART the first, DTEND the day after the last.
+  std::optional<std::string> cover(const DaySpan& days) {
+    icalcomponent* master = masterEvent();
+    if (master == nullptr) return std::string("the object holds no event to change");
+    icalproperty* startProperty = icalcomponent_get_first_property(master, ICAL_DTSTART_PROPERTY);
+    if (startProperty == nullptr || !icalproperty_get_dtstart(startProperty).is_date ||
+        icalcomponent_get_first_property(master, ICAL_RRULE_PROPERTY) != nullptr)
+      return std::string("the event is not a single all-day event");
+    const auto dateOf = [](const shell::CivilDate& day) {
+      icaltimetype time = icaltime_null_date();
+      time.year = day.year, time.month = day.month, time.day = day.day;
+      return time;
+    };
+    replace(master, ICAL_DTSTART_PROPERTY, dateProperty(ICAL_DTSTART_PROPERTY, dateOf(days.first)));
+    removeProperties(master, ICAL_DURATION_PROPERTY);
+    replace(master, ICAL_DTEND_PROPERTY, dateProperty(ICAL_DTEND_PROPERTY, dateOf(addDays(days.last, 1))));
+    touched(master);
+    return std::nullopt;
+  }
+
  private:
   // The event that is not an override of one occurrence.
   icalcomponent* masterEvent() const {
@@ -153,7 +179,7 @@ class Reviser {
     icalproperty* startProperty = icalcomponent_get_first_property(event, ICAL_DTSTART_PROPERTY);
     if (startProperty == nullptr) return std::string("the event has no DTSTART");
     const icaltimetype start = icalproperty_get_dtstart(startProperty);
-    const std::string tzid = tzidOf(startProperty) != nullptr ? tzidOf(startProperty) : "";
+    const std::string tzid = tzidText(startProperty);
     icalproperty* endProperty = icalcomponent_get_first_property(event, ICAL_DTEND_PROPERTY);
     const icaltimetype end = endProperty != nullptr ? icalproperty_get_dtend(endProperty) : icaltime_null_time();
     icalproperty* durationProperty = icalcomponent_get_first_property(event, ICAL_DURATION_PROPERTY);
@@ -175,7 +201,7 @@ class Reviser {
     if (sameTime && !start.is_date) {  // the same time on another day, in the event's own zone
       replace(event, ICAL_DTSTART_PROPERTY, shiftedTimed(ICAL_DTSTART_PROPERTY, start, shift, tzid));
       if (endProperty != nullptr && !end.is_date)
-        replace(event, ICAL_DTEND_PROPERTY, shiftedTimed(ICAL_DTEND_PROPERTY, end, shift, tzidOf(endProperty)));
+        replace(event, ICAL_DTEND_PROPERTY, shiftedTimed(ICAL_DTEND_PROPERTY, end, shift, tzidText(endProperty)));
       return std::nullopt;
     }
     // A new time of day: the event starts then in the local zone and keeps its length, or
@@ -257,6 +283,9 @@ std::variant<std::string, ReadError> reviseEventObject(std::string_view ics, con
   if (auto problem = reviser.leaveOut(revision.leftOut)) return ReadError{*problem};
   if (revision.change) {
     if (auto problem = reviser.change(*revision.change)) return ReadError{*problem};
+  }
+  if (revision.days) {
+    if (auto problem = reviser.cover(*revision.days)) return ReadError{*problem};
   }
   char* text = icalcomponent_as_ical_string_r(root.get());
   std::string out(text != nullptr ? text : "");

@@ -13,6 +13,7 @@
 
 #include "exchange/ical_text.h"
 #include "exchange/imported_entry.h"
+#include "shell/dates.h"
 
 namespace tembrola::exchange {
 
@@ -22,9 +23,16 @@ struct EntryChange {
   ImportedEntry after;
 };
 
+// The days an all-day event covers, first and last.
+struct DaySpan {
+  shell::CivilDate first;
+  shell::CivilDate last;
+};
+
 struct ObjectRevision {
   std::vector<std::string> leftOut;  // occurrences (ImportedEntry::occurrence) to leave out
   std::optional<EntryChange> change;  // of the event itself: a single event or a permanent entry
+  std::optional<DaySpan> days = std::nullopt;  // an all-day event over several days made shorter
 };
 
 // The object with the revision made. A change of date keeps the event's length and, for

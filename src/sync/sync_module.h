@@ -24,7 +24,7 @@ struct SyncModule {
   decltype(&caldav::discoverCalendars) discoverCalendars;
 };
 
-inline constexpr std::uint32_t kSyncModuleInterface = 1;
+inline constexpr std::uint32_t kSyncModuleInterface = 2;
 inline constexpr platform::ModuleRequest kSyncModuleRequest{
     "sync", "CalDAV", "tembrola_sync_module", {kSyncModuleInterface, sizeof(SyncModule)}};
 

@@ -4,6 +4,8 @@
 #include <map>
 #include <set>
 
+#include "exchange/entry_time.h"
+
 namespace tembrola::sync {
 
 namespace {
@@ -32,8 +34,8 @@ class Pool {
 
   // Claims the entry that looks like a changed `gone`: the same text on another day first,
   // else the same day (a P entry only for a P entry) with another text.
-  std::optional<SyncedEntry> takeChangeOf(const SyncedEntry& gone) {
-    for (int pass = 0; pass < 2; ++pass) {
+  std::optional<SyncedEntry> takeChangeOf(const SyncedEntry& gone, bool sameDayOnly = false) {
+    for (int pass = sameDayOnly ? 1 : 0; pass < 2; ++pass) {
       for (std::size_t i = 0; i < entries_.size(); ++i) {
         if (taken_[i]) continue;
         const SyncedEntry& candidate = entries_[i];
@@ -58,6 +60,9 @@ class Pool {
     return found;
   }
 
+  // Claims an entry that is not `entry`, on its day: a new text there.
+  std::optional<SyncedEntry> takeNewTextOf(const SyncedEntry& gone) { return takeChangeOf(gone, true); }
+
   std::vector<SyncedEntry> left() const {
     std::vector<SyncedEntry> out;
     for (std::size_t i = 0; i < entries_.size(); ++i)
@@ -78,6 +83,33 @@ bool takeFrom(std::vector<SyncedEntry>& list, const SyncedEntry& entry) {
   list.erase(found);
   return true;
 }
+
+// The text after a leading "HH:MM ", and that time.
+std::string summaryOf(const std::string& text) {
+  return exchange::entryTimeOf(text) ? text.substr(exchange::kEntryTimeLength) : text;
+}
+std::string timeOf(const std::string& text) {
+  return exchange::entryTimeOf(text) ? text.substr(0, exchange::kEntryTimeLength) : std::string();
+}
+
+// The entry with the event's new summary, its own time of day kept.
+SyncedEntry renamed(SyncedEntry entry, const std::string& summary) {
+  entry.text = timeOf(entry.text) + summary;
+  if (entry.text.size() > shell::entry_layout::kEventTextWidth) entry.text.resize(shell::entry_layout::kEventTextWidth);
+  while (!entry.text.empty() && entry.text.back() == ' ') entry.text.pop_back();
+  return entry;
+}
+
+// An event over several days: entries of one summary, no occurrence of a series, no P.
+bool isMultiDay(const SyncedItem& item) {
+  if (item.entries.size() < 2) return false;
+  const std::string summary = summaryOf(item.entries.front().text);
+  return std::all_of(item.entries.begin(), item.entries.end(), [&](const SyncedEntry& entry) {
+    return entry.occurrence.empty() && entry.status != kPermanent && summaryOf(entry.text) == summary;
+  });
+}
+
+shell::CivilDate dayOf(const SyncedEntry& entry) { return {entry.year, entry.month, entry.day}; }
 
 bool contains(const std::vector<SyncedEntry>& list, const SyncedEntry& entry) {
   return std::any_of(list.begin(), list.end(), [&](const SyncedEntry& e) { return e.sameAs(entry); });
@@ -192,12 +224,16 @@ class Planner {
         plan_.additions.push_back({old.href, entry});
       }
     }
+    const std::size_t added = additionsFor(old.href);
     bool removedAny = false;
+    int removed = 0;
     for (const SyncedEntry& entry : presence.here) {
       if (beforeWindow(entry)) continue;  // kept here, no longer linked
       plan_.removalsHere.push_back(entry);
       removedAny = true;
+      ++removed;
     }
+    plan_.replacedHere += std::min(removed, static_cast<int>(added));
     if (removedAny && linked.entries.empty() && now.entries.empty()) ++plan_.deletedHere;
     // Changed here as well: the version here stays here and goes there as an event of its own.
     for (const SyncedEntry& gone : presence.missing)
@@ -207,9 +243,12 @@ class Planner {
 
   void unchangedThere(const SyncedItem& old, const Presence& presence, const ServerItem* readAgain) {
     SyncedItem kept{old.href, old.etag, presence.here, 0, old.outside};
-    if (readAgain != nullptr) {  // read again for want of room before: what was left out comes in
+    if (readAgain != nullptr) {
+      // Read again for want of room before, or for a window that now reaches days the last
+      // one did not: what was left out comes in.
       for (const SyncedEntry& entry : readAgain->entries)
-        if (!contains(old.entries, entry)) plan_.additions.push_back({old.href, entry});
+        if (!contains(old.entries, entry) && (old.waiting > 0 || outsideLastWindow(entry)))
+          plan_.additions.push_back({old.href, entry});
       kept.outside = readAgain->outside;
     } else {
       kept.waiting = old.waiting;
@@ -218,12 +257,13 @@ class Planner {
       plan_.state.items.push_back(std::move(kept));
       return;
     }
+    if (isMultiDay(old) && !presence.here.empty()) return multiDayChanged(old, presence, std::move(kept));
     // Kept as it was until the server confirms the change.
     SyncedItem before = kept;
     before.entries.insert(before.entries.end(), presence.missing.begin(), presence.missing.end());
     plan_.state.items.push_back(std::move(before));
 
-    ItemEdit edit{old.href, old.etag, {}, std::nullopt, std::nullopt, presence.here};
+    ItemEdit edit{old.href, old.etag, {}, std::nullopt, std::nullopt, presence.here, presence.missing};
     bool series = false;
     for (const SyncedEntry& gone : presence.missing) {
       if (!gone.occurrence.empty()) {
@@ -232,7 +272,11 @@ class Planner {
         continue;
       }
       if (!edit.changedTo) {
-        if (auto now = pool_.takeChangeOf(gone)) {
+        if (auto now = takeEditOf(gone)) {
+          edit.changedFrom = gone;
+          edit.changedTo = now;
+          edit.entriesAfter.push_back(*now);
+        } else if (auto now = pool_.takeChangeOf(gone)) {
           edit.changedFrom = gone;
           edit.changedTo = now;
           edit.entriesAfter.push_back(*now);
@@ -247,6 +291,73 @@ class Planner {
       // One day of an event over several days went: the event stays as it is.
       plan_.state.items.back().entries = presence.here;
     }
+  }
+
+  // Some days of an event over several days are gone here: renamed, shortened or kept there.
+  void multiDayChanged(const SyncedItem& old, const Presence& presence, SyncedItem kept) {
+    SyncedItem before = kept;
+    before.entries.insert(before.entries.end(), presence.missing.begin(), presence.missing.end());
+    for (const SyncedEntry& gone : presence.missing) {
+      const auto now = pool_.takeNewTextOf(gone);
+      if (!now) continue;
+      // A new text on one day: the event and all its days here take it.
+      const std::string summary = summaryOf(now->text);
+      ItemEdit edit{old.href, old.etag, {}, gone, renamed(gone, summary), {}, presence.missing, now, std::nullopt};
+      for (const SyncedEntry& entry : presence.here) {
+        const SyncedEntry other = renamed(entry, summary);
+        if (other.text == entry.text) continue;
+        plan_.removalsHere.push_back(entry);
+        plan_.additions.push_back({old.href, other});
+        edit.gone.push_back(entry);
+      }
+      plan_.edits.push_back(std::move(edit));
+      plan_.state.items.push_back(std::move(before));
+      return;
+    }
+    // Days deleted here: the event begins later or ends sooner; days in between stay there.
+    const auto [firstHere, lastHere] = std::minmax_element(
+        presence.here.begin(), presence.here.end(),
+        [](const SyncedEntry& a, const SyncedEntry& b) { return a.isBefore(dayOf(b)); });
+    const bool allDay = std::none_of(old.entries.begin(), old.entries.end(),
+                                     [](const SyncedEntry& entry) { return exchange::entryTimeOf(entry.text); });
+    int keptThere = 0;
+    bool atAnEnd = false;
+    for (const SyncedEntry& gone : presence.missing) {
+      if (allDay && (gone.isBefore(dayOf(*firstHere)) || lastHere->isBefore(dayOf(gone))))
+        atAnEnd = true;
+      else
+        ++keptThere;
+    }
+    before.outside += keptThere;
+    kept.outside += keptThere;
+    if (!atAnEnd) {
+      plan_.state.items.push_back(std::move(kept));
+      return;
+    }
+    ItemEdit edit{old.href, old.etag, {}, std::nullopt, std::nullopt, presence.here, presence.missing, std::nullopt,
+                  std::make_pair(dayOf(*firstHere), dayOf(*lastHere))};
+    plan_.edits.push_back(std::move(edit));
+    plan_.state.items.push_back(std::move(before));
+  }
+
+  std::size_t additionsFor(const std::string& href) const {
+    return static_cast<std::size_t>(std::count_if(plan_.additions.begin(), plan_.additions.end(),
+                                                  [&](const Addition& a) { return a.href == href; }));
+  }
+
+  bool outsideLastWindow(const SyncedEntry& entry) const {
+    const SyncState& state = input_.state;
+    if (state.windowFirst == 0) return true;
+    const int day = dayNumber(entry);
+    return day < state.windowFirst || day > state.windowLast;
+  }
+
+  // The entry an Update made of `gone`, when the calendar holds it and no item has it.
+  std::optional<SyncedEntry> takeEditOf(const SyncedEntry& gone) {
+    for (const EntryEdit& edit : input_.edits)
+      if (edit.before.sameAs(gone))
+        if (auto now = pool_.take(edit.after)) return now;
+    return std::nullopt;
   }
 
   const PlanInput& input_;

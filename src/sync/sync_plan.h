@@ -5,6 +5,8 @@
 // The rules, item by item:
 // - A server item not seen before: each entry it gives that the calendar already holds
 //   (same date and text, see SyncedEntry) is matched, never doubled; the others come in.
+// - An entry of a known item gone from the calendar that an Update replaced (the edits
+//   written down) was changed into the new entry, whatever changed.
 // - An entry of a known item gone from the calendar: dated before today it is history (Clean
 //   took it) and nothing happens there, unless it is a P entry, which Clean moves on instead
 //   of taking; else, when a new entry here has its text or its
@@ -14,11 +16,16 @@
 // - An item changed on the server replaces its entries here; one deleted there removes
 //   them. Changed on both sides: both versions are kept on both sides (a conflict). Deleted
 //   on one side and changed on the other: the change wins on both sides.
+// - An event over several days stays one event: a new text on any of its days renames it
+//   and all its days here; its first or last days deleted here make an all-day event
+//   shorter; days deleted in the middle (or of a timed event) stay there and are counted as
+//   left on the server; all its days deleted delete it.
 // - Entries here that no item stands for are sent as new events (year markers never).
 // - Before the window nothing here is removed because the server no longer gives it.
 #pragma once
 
 #include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -42,13 +49,24 @@ struct ServerView {
   std::vector<ServerItem> changed;   // new, changed, or read again for want of room before
 };
 
+// An entry here replaced by another (before, after).
+struct EntryEdit {
+  SyncedEntry before;
+  SyncedEntry after;
+};
+
 struct PlanInput {
   const SyncState& state;
   std::vector<SyncedEntry> local;  // the calendar's entries, year markers left out
   ServerView server;
   shell::CivilDate today;
   shell::CivilDate windowFirst;
+  std::vector<EntryEdit> edits = {};  // entries here an Update replaced, as written down
 };
+
+// A day as YYYYMMDD, the form the state keeps windows in.
+inline int dayNumber(const shell::CivilDate& day) { return day.year * 10000 + day.month * 100 + day.day; }
+inline int dayNumber(const SyncedEntry& entry) { return entry.year * 10000 + entry.month * 100 + entry.day; }
 
 struct Addition {
   std::string href;  // the item the entry will stand for
@@ -63,6 +81,9 @@ struct ItemEdit {
   std::optional<SyncedEntry> changedFrom;    // the event moved or renamed: from this entry...
   std::optional<SyncedEntry> changedTo;      // ...to this one
   std::vector<SyncedEntry> entriesAfter;     // what the item stands for once changed
+  std::vector<SyncedEntry> gone;             // its entries no longer here: unlinked once changed
+  std::optional<SyncedEntry> standsFor = std::nullopt;  // the entry here changedTo stands for, when not itself
+  std::optional<std::pair<shell::CivilDate, shell::CivilDate>> days = std::nullopt;  // an all-day event's new days
 };
 
 struct ItemRemoval {
@@ -82,6 +103,7 @@ struct Plan {
   SyncState state;
   int conflicts = 0;
   int deletedHere = 0;   // server items whose entries leave the calendar
+  int replacedHere = 0;  // entries here an item changed there replaces with its new ones
   int linkedItems = 0;   // server items the last sync left linked
 };
 

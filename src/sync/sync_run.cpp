@@ -10,6 +10,7 @@
 #include "exchange/import_window.h"
 #include "shell/dates.h"
 #include "sync/sync_plan.h"
+#include "sync/upload_journal.h"
 #include "tables/table_engine.h"
 
 namespace tembrola::sync {
@@ -37,12 +38,41 @@ std::string newUid() {
   return std::string(text) + kUidDomain;
 }
 
-// What the server listed: new and changed items, removed ones, and its sync token.
+// What the server listed: new and changed items, removed ones, and its sync token; and
+// everything it named, to tell its later changes from this run's own.
 struct Listing {
   std::vector<caldav::ItemVersion> changed;
   std::vector<std::string> removed;
   std::string token;
+  std::map<std::string, std::string> named;  // href -> ETag
+  std::set<std::string> namedRemoved;
 };
+
+// An event to create: its name and UID decided, and its object, before it is sent.
+struct NewEvent {
+  std::string name;
+  std::string uid;
+  std::string ics;
+  SyncedEntry entry;
+};
+
+// The entries' identities, in order: two lists that hold the same entries compare equal.
+std::vector<std::tuple<int, int, int, std::string>> identities(const std::vector<SyncedEntry>& entries) {
+  std::vector<std::tuple<int, int, int, std::string>> out;
+  for (const SyncedEntry& entry : entries) out.push_back(entry.identity());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// `entries` without one entry the same as each of `gone`.
+std::vector<SyncedEntry> without(std::vector<SyncedEntry> entries, const std::vector<SyncedEntry>& gone) {
+  for (const SyncedEntry& entry : gone) {
+    const auto found =
+        std::find_if(entries.begin(), entries.end(), [&](const SyncedEntry& e) { return e.sameAs(entry); });
+    if (found != entries.end()) entries.erase(found);
+  }
+  return entries;
+}
 
 class Run {
  public:
@@ -61,6 +91,7 @@ class Run {
     if (const Failure* failure = failureOf(opened)) return stopBeforeChanges(failure->message);
     dav_ = std::move(std::get<std::unique_ptr<caldav::DavSession>>(opened));
 
+    if (!request_.journal.empty()) pending_ = loadUploadJournal(request_.journal);
     std::optional<Listing> listing = list();
     if (!listing) return finishUnchanged();
     ServerView view;
@@ -69,8 +100,10 @@ class Run {
     if (!read(*listing, view, complete)) return finishUnchanged();
     for (const std::string& href : dav_->outsideHrefs())
       result_.notes.push_back(href + " is not in the linked calendar; left alone");
+    SyncState known = state_;
+    recogniseOwn(known, view, complete);
 
-    PlanInput input{state_, localEntries(), std::move(view), request_.today.civil(), window_.first};
+    PlanInput input{known, localEntries(), std::move(view), request_.today.civil(), window_.first, request_.edits};
     Plan plan = planSync(input);
     if (isMassDeletion(plan) && !request_.force) {
       result_.problems.push_back(massDeletionMessage(plan));
@@ -78,13 +111,21 @@ class Run {
     }
     result_.counts.conflicts = plan.conflicts;
     result_.state = plan.state;
+    result_.state.relist = false;
+    // The days read so far: written again only when the window reaches further, not daily.
+    const int first = dayNumber(window_.first), last = dayNumber(window_.last);
+    result_.state.windowFirst = state_.windowFirst == 0 ? first : std::min(state_.windowFirst, first);
+    result_.state.windowLast = std::max(state_.windowLast, last);
     if (complete) result_.state.token = listing->token;
     result_.state.synced = true;
     changeHere(plan);
     changeThere(plan);
+    settle(*listing, complete);
     // In a fixed order, so that a sync that changes nothing writes the state as it was.
     std::stable_sort(result_.state.items.begin(), result_.state.items.end(),
                      [](const SyncedItem& a, const SyncedItem& b) { return a.href < b.href; });
+    // An entry an item changed there replaced here is a change received, not a deletion.
+    result_.counts.deletedHere = std::max(0, result_.counts.deletedHere - std::min(plan.replacedHere, result_.counts.received));
     countLeftThere();
     result_.requests = dav_->requestsSent();
     return std::move(result_);
@@ -108,13 +149,15 @@ class Run {
   std::optional<Listing> list() {
     std::map<std::string, std::string> known;
     for (const SyncedItem& item : state_.items) known[item.href] = item.etag;
-    if (!state_.token.empty()) {
+    if (!state_.token.empty() && !state_.relist) {
       auto changes = dav_->changesSince(state_.token);
       if (const Failure* failure = failureOf(changes)) {
         if (failure->kind != FailureKind::kTokenInvalid) return fail(*failure);
       } else {
         auto& found = std::get<caldav::Changes>(changes);
-        Listing listing{{}, {}, found.syncToken};
+        Listing listing{{}, {}, found.syncToken, {}, {}};
+        for (const auto& item : found.changed) listing.named[item.href] = item.etag;
+        listing.namedRemoved.insert(found.removed.begin(), found.removed.end());
         for (auto& item : found.changed)
           if (const auto at = known.find(item.href); at == known.end() || at->second != item.etag)
             listing.changed.push_back(std::move(item));
@@ -140,10 +183,11 @@ class Run {
       all = std::move(found.changed);
       token = found.syncToken;
     }
-    Listing listing{{}, {}, token};
+    Listing listing{{}, {}, token, {}, {}};
     std::set<std::string> present;
     for (auto& item : all) {
       present.insert(item.href);
+      listing.named[item.href] = item.etag;
       if (const auto at = known.find(item.href); at == known.end() || at->second != item.etag)
         listing.changed.push_back(std::move(item));
     }
@@ -165,18 +209,98 @@ class Run {
     return std::nullopt;
   }
 
+  // Items the journal says this program sent, found on the server as it sent them, are
+  // known items: their entries here are what they stand for, changed here since or not.
+  void recogniseOwn(SyncState& known, ServerView& view, bool complete) {
+    if (pending_.empty()) return;
+    // Uploads of a run before not found in a listing cut short may yet be found.
+    if (!complete)
+      for (const PlannedUpload& upload : pending_)
+        if (std::none_of(view.changed.begin(), view.changed.end(),
+                         [&](const ServerItem& item) { return isUploadHref(upload, item.href); }))
+          result_.unsettled.push_back(upload);
+    std::erase_if(view.changed, [&](const ServerItem& item) {
+      const auto upload = std::find_if(pending_.begin(), pending_.end(),
+                                       [&](const PlannedUpload& u) { return isUploadHref(u, item.href); });
+      if (upload == pending_.end()) return false;
+      std::vector<SyncedEntry> given = item.entries;
+      given.insert(given.end(), item.earlyEntries.begin(), item.earlyEntries.end());
+      if (identities(given) != identities(upload->entries)) return false;  // changed there since
+      SyncedItem own{item.href, item.etag, given, 0, item.outside};
+      const auto at = std::find_if(known.items.begin(), known.items.end(),
+                                   [&](const SyncedItem& k) { return k.href == item.href; });
+      if (at != known.items.end())
+        *at = std::move(own);
+      else
+        known.items.push_back(std::move(own));
+      return true;
+    });
+  }
+
+  // The token after this run's own writes: the server's changes since the listing must be
+  // exactly those writes, else a change of someone else's may hide behind the new token (a
+  // server that names only the difference between two tokens never names an item made and
+  // deleted in between) and the next sync lists the collection afresh.
+  void settle(const Listing& listing, bool complete) {
+    if (written_.empty() && erased_.empty()) return;
+    if (listing.token.empty()) return;  // no tokens: the collection is listed whole every time
+    if (!complete) {
+      result_.state.relist = true;
+      return;
+    }
+    auto changes = dav_->changesSince(listing.token);
+    if (failureOf(changes) != nullptr) {
+      result_.state.relist = true;
+      return;
+    }
+    const auto& found = std::get<caldav::Changes>(changes);
+    bool foreign = false;
+    std::size_t confirmed = 0;
+    for (const caldav::ItemVersion& item : found.changed) {
+      if (const auto own = written_.find(item.href); own != written_.end()) {
+        ++confirmed;
+        if (own->second.empty())
+          adoptETag(item.href, item.etag);
+        else if (own->second != item.etag)
+          foreign = true;
+      } else if (const auto named = listing.named.find(item.href);
+                 named == listing.named.end() || named->second != item.etag) {
+        foreign = true;
+      }
+    }
+    for (const std::string& href : found.removed) {
+      if (erased_.count(href))
+        ++confirmed;
+      else if (!listing.namedRemoved.count(href))
+        foreign = true;
+    }
+    if (confirmed != written_.size() + erased_.size()) foreign = true;
+    result_.state.token = found.syncToken;
+    if (foreign) result_.state.relist = true;
+  }
+
+  void adoptETag(const std::string& href, const std::string& etag) {
+    for (SyncedItem& item : result_.state.items)
+      if (item.href == href && item.etag.empty()) item.etag = etag;
+  }
+
   // Reads the items that changed, and those that wait for room when there is room now.
   bool read(const Listing& listing, ServerView& view, bool& complete) {
     std::vector<std::string> hrefs;
     for (const caldav::ItemVersion& item : listing.changed) hrefs.push_back(item.href);
-    // Items that found no room before are read again while there is room, or may be once
-    // the server's removals and changes are made here.
+    // Items that found no room before are read again only when room was made: entries taken
+    // out here since, or items gone from the server that leave their entries' places.
     const int room = exchange::calendarRoom(tables_, table_) - entryCount_;
-    if (room > 0 || !listing.removed.empty() || !listing.changed.empty()) {
+    const bool roomMade = room > 0 || freesRoom(listing.removed);
+    // Events outside the days read so far may be inside the window when it reaches further.
+    const bool reachesFurther = windowReachesFurther();
+    if (roomMade || reachesFurther) {
       std::set<std::string> asked(hrefs.begin(), hrefs.end());
-      std::set<std::string> removed(listing.removed.begin(), listing.removed.end());
+      asked.insert(listing.removed.begin(), listing.removed.end());
       for (const SyncedItem& item : state_.items)
-        if (item.waiting > 0 && !asked.count(item.href) && !removed.count(item.href)) hrefs.push_back(item.href);
+        if (((roomMade && item.waiting > 0) || (reachesFurther && mayReachFurther(item))) &&
+            asked.insert(item.href).second)
+          hrefs.push_back(item.href);
     }
     if (hrefs.empty()) return true;
     auto fetched = dav_->fetch(hrefs);
@@ -189,6 +313,23 @@ class Run {
     if (items.size() < hrefs.size()) complete = false;
     for (const caldav::ItemData& data : items) view.changed.push_back(serverItemOf(data));
     return true;
+  }
+
+  // An item with events outside the window, or a series, which may repeat beyond it.
+  static bool mayReachFurther(const SyncedItem& item) {
+    return item.outside > 0 || std::any_of(item.entries.begin(), item.entries.end(),
+                                           [](const SyncedEntry& entry) { return !entry.occurrence.empty(); });
+  }
+
+  bool windowReachesFurther() const {
+    if (state_.windowFirst == 0) return false;  // not known: the next sync knows it
+    return dayNumber(window_.first) < state_.windowFirst || dayNumber(window_.last) > state_.windowLast;
+  }
+
+  bool freesRoom(const std::vector<std::string>& removed) const {
+    const std::set<std::string> gone(removed.begin(), removed.end());
+    return std::any_of(state_.items.begin(), state_.items.end(),
+                       [&](const SyncedItem& item) { return !item.entries.empty() && gone.count(item.href); });
   }
 
   ServerItem serverItemOf(const caldav::ItemData& data) {
@@ -280,6 +421,14 @@ class Run {
   // --- there ---
 
   void changeThere(const Plan& plan) {
+    std::vector<NewEvent> created;
+    for (const SyncedEntry& entry : plan.uploads) {
+      const std::string uid = newUid();
+      created.push_back({uid.substr(0, uid.find('@')) + ".ics", uid,
+                         request_.module.writeEventObject(entryRecordOf(entry, request_.today), uid, request_.now),
+                         entry});
+    }
+    if (!writeJournal(plan.edits, created)) return;
     if (!edit(plan.edits)) return;
     const int total = static_cast<int>(plan.removals.size() + plan.uploads.size());
     int done = 0;
@@ -289,20 +438,76 @@ class Run {
     for (const ItemRemoval& removal : plan.removals) {
       if (const auto failure = dav_->remove(removal.href, removal.etag)) return stop(*failure);
       std::erase_if(result_.state.items, [&](const SyncedItem& item) { return item.href == removal.href; });
+      erased_.insert(removal.href);
       ++result_.counts.deletedThere;
       told();
     }
-    for (const SyncedEntry& entry : plan.uploads) {
-      const std::string uid = newUid();
-      const std::string ics =
-          request_.module.writeEventObject(entryRecordOf(entry, request_.today), uid, request_.now);
-      auto created = dav_->create(uid.substr(0, uid.find('@')) + ".ics", ics);
-      if (const Failure* failure = failureOf(created)) return stop(*failure);
-      const auto& version = std::get<caldav::ItemVersion>(created);
-      result_.state.items.push_back({version.href, version.etag, {entry}, 0, 0});
+    for (const NewEvent& event : created) {
+      auto answer = dav_->create(event.name, event.ics);
+      if (const Failure* failure = failureOf(answer); failure != nullptr && failure->kind == FailureKind::kPrecondition)
+        if (auto stored = storedAlready(event)) answer = *stored;
+      if (const Failure* failure = failureOf(answer)) {
+        if (failure->httpStatus == 0) result_.unsettled.push_back({event.name, {event.entry}});
+        return stop(*failure);
+      }
+      const auto& version = std::get<caldav::ItemVersion>(answer);
+      result_.state.items.push_back({version.href, version.etag, {event.entry}, 0, 0});
+      written_[version.href] = version.etag;
       ++result_.counts.sent;
       told();
     }
+  }
+
+  // Every upload written down before the first is sent; false (nothing sent) when it cannot be.
+  bool writeJournal(const std::vector<ItemEdit>& edits, const std::vector<NewEvent>& created) {
+    if (request_.journal.empty() || (edits.empty() && created.empty())) return true;
+    std::vector<PlannedUpload> uploads = pending_;
+    for (const ItemEdit& edit : edits) uploads.push_back({edit.href, entriesAfter(edit)});
+    for (const NewEvent& event : created) uploads.push_back({event.name, {event.entry}});
+    if (const int error = saveUploadJournal(request_.journal, uploads); error != 0) {
+      result_.problems.push_back("cannot write " + request_.journal.filename().string() + " (error " +
+                                 std::to_string(error) + "); nothing was sent to the server");
+      return false;
+    }
+    return true;
+  }
+
+  // A create refused because the name is taken: done already when the event there is this
+  // one (a request sent again after its answer was lost).
+  std::optional<caldav::ItemVersion> storedAlready(const NewEvent& event) {
+    auto fetched = dav_->fetch({collectionPath() + event.name});
+    if (failureOf(fetched) != nullptr) return std::nullopt;
+    for (const caldav::ItemData& data : std::get<std::vector<caldav::ItemData>>(fetched))
+      if (data.ics.find("UID:" + event.uid + "\r") != std::string::npos ||
+          data.ics.find("UID:" + event.uid + "\n") != std::string::npos)
+        return caldav::ItemVersion{data.href, data.etag};
+    return std::nullopt;
+  }
+
+  // The path of the collection's URL, ending in "/".
+  std::string collectionPath() const {
+    const std::string& url = request_.settings.url;
+    const std::size_t scheme = url.find("://");
+    const std::size_t path = url.find('/', scheme == std::string::npos ? 0 : scheme + 3);
+    std::string out = path == std::string::npos ? "/" : url.substr(path);
+    if (const std::size_t query = out.find_first_of("?#"); query != std::string::npos) out.erase(query);
+    if (out.empty() || out.back() != '/') out += '/';
+    return out;
+  }
+
+  // What the item stands for once the edit is made: what it had, without what went here,
+  // with the entry it changed into.
+  std::vector<SyncedEntry> entriesAfter(const ItemEdit& edit) const {
+    for (const SyncedItem& item : result_.state.items) {
+      if (item.href != edit.href) continue;
+      std::vector<SyncedEntry> entries = without(item.entries, edit.gone);
+      if (edit.standsFor)
+        entries.push_back(*edit.standsFor);
+      else if (edit.changedTo)
+        entries.push_back(*edit.changedTo);
+      return entries;
+    }
+    return edit.entriesAfter;
   }
 
   bool edit(const std::vector<ItemEdit>& edits) {
@@ -319,30 +524,57 @@ class Run {
     for (const ItemEdit& edit : edits) {
       const auto object = objects.find(edit.href);
       if (object == objects.end()) {
-        result_.problems.push_back(edit.href + " is gone from the server; the next sync sees to it");
+        goneThere(edit.href);
         continue;
       }
       exchange::ObjectRevision revision{edit.leftOut, std::nullopt};
       if (edit.changedFrom && edit.changedTo) revision.change = changeOf(*edit.changedFrom, *edit.changedTo);
-      auto revised = request_.module.reviseEventObject(object->second, revision, request_.now);
+      if (edit.days) revision.days = exchange::DaySpan{edit.days->first, edit.days->second};
+      auto revised = revisedObject(object->second, revision);
       if (const auto* error = std::get_if<exchange::ReadError>(&revised)) {
-        result_.problems.push_back(edit.href + ": " + error->message + "; the event was not changed");
+        // Never tried again: what changed here goes as an event of its own.
+        result_.notes.push_back(edit.href + ": " + error->message + "; the entry changed here goes as a new event");
+        for (SyncedItem& item : result_.state.items)
+          if (item.href == edit.href) item.entries = without(item.entries, edit.gone);
         continue;
       }
       auto replaced = dav_->replace(edit.href, edit.etag, std::get<std::string>(revised));
+      if (const Failure* failure = failureOf(replaced); failure != nullptr && failure->kind == FailureKind::kNotFound) {
+        goneThere(edit.href);
+        continue;
+      }
       if (const Failure* failure = failureOf(replaced)) {
+        if (failure->httpStatus == 0) result_.unsettled.push_back({edit.href, entriesAfter(edit)});
         stop(*failure);
         return false;
       }
+      const std::vector<SyncedEntry> after = entriesAfter(edit);
       for (SyncedItem& item : result_.state.items) {
         if (item.href != edit.href) continue;
         item.etag = std::get<std::string>(replaced);
-        item.entries = edit.entriesAfter;
+        item.entries = after;
       }
-      if (edit.changedTo) ++result_.counts.sent;
+      written_[edit.href] = std::get<std::string>(replaced);
+      if (edit.changedTo || edit.days) ++result_.counts.sent;
       result_.counts.deletedThere += static_cast<int>(edit.leftOut.size());
     }
     return true;
+  }
+
+  // An event to change is no longer there: the next sync lists the collection afresh and
+  // sees it gone (what changed here then goes as a new event).
+  void goneThere(const std::string& href) {
+    result_.state.relist = true;
+    result_.notes.push_back(href + " is gone from the server; the next sync lists the calendar afresh");
+  }
+
+  std::variant<std::string, exchange::ReadError> revisedObject(const std::string& ics,
+                                                               const exchange::ObjectRevision& revision) {
+    try {
+      return request_.module.reviseEventObject(ics, revision, request_.now);
+    } catch (const std::exception& error) {
+      return exchange::ReadError{std::string("cannot be changed (") + error.what() + ")"};
+    }
   }
 
   // A permanent entry stands for every year: its change is one of month and day only.
@@ -367,12 +599,28 @@ class Run {
   exchange::ImportWindow window_;
   std::unique_ptr<caldav::DavSession> dav_;
   SyncResult result_;
+  std::vector<PlannedUpload> pending_;         // the journal a run before left
+  std::map<std::string, std::string> written_;  // href -> ETag of what this run stored
+  std::set<std::string> erased_;               // hrefs this run deleted
 };
 }  // namespace
 
 SyncResult syncCalendar(const SyncRequest& request, const SyncState& state, tables::TableEngine& tables, int table,
                         int entryCount) {
-  return Run(request, state, tables, table, entryCount).run();
+  // No fault of one calendar's sync ends the command: the calendar stays as it was loaded.
+  std::string why;
+  try {
+    return Run(request, state, tables, table, entryCount).run();
+  } catch (const std::exception& error) {
+    why = error.what();
+  } catch (...) {
+    why = "an unknown error";
+  }
+  SyncResult stopped;
+  stopped.state = state;
+  stopped.changedNothing = true;
+  stopped.problems.push_back("the sync stopped on an internal error (" + why + "); nothing here was changed");
+  return stopped;
 }
 
 }  // namespace tembrola::sync

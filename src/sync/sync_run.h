@@ -2,20 +2,25 @@
 // the items that did, plans (sync_plan.h), changes the loaded calendar table, then carries
 // out the server's steps one by one, each confirmed before the next. The caller writes the
 // calendar first and the state after it: a state is never ahead of its calendar, and what
-// a run cut short left undone is found again by the next (an entry sent but not recorded
-// is matched to its event, never sent twice).
+// a run cut short left undone is found again by the next: every upload is written down in
+// the upload journal before it is sent, so an event stored but never recorded is known as
+// this program's own, whatever became of its entry here since. Once the state is written
+// the caller keeps in the journal only the uploads whose outcome is not known.
 #pragma once
 
 #include <functional>
 
 #include <ctime>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "caldav/dav_session.h"
 #include "shell/today.h"
 #include "sync/sync_module.h"
+#include "sync/sync_plan.h"
 #include "sync/sync_state.h"
+#include "sync/upload_journal.h"
 
 namespace tembrola::tables {
 class TableEngine;
@@ -38,6 +43,8 @@ struct SyncRequest {
   bool force = false;    // do a mass deletion
   shell::Today today;
   std::time_t now;
+  std::filesystem::path journal;  // the upload journal (upload_journal.h); empty: none kept
+  std::vector<EntryEdit> edits = {};  // entries an Update replaced here since the last sync
   // Told after each event sent or deleted on the server: how many of how many so far.
   std::function<void(int done, int total)> progress = {};
 };
@@ -50,6 +57,9 @@ struct SyncResult {
   std::vector<std::string> problems;  // why the sync did not do all it should
   std::vector<std::string> notes;     // what else there is to say (events that cannot be read)
   int requests = 0;
+  // Uploads whose outcome is not known (no answer came): the journal keeps them once the
+  // state is written, so the next sync knows them should the server have stored them.
+  std::vector<PlannedUpload> unsettled;
 };
 
 // REQUIRES: the calendar is loaded as `table` (entryCount entries, in date order, no marks)

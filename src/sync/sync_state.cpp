@@ -87,6 +87,8 @@ std::string writeSyncState(const SyncState& state) {
   out << "user " << word(state.link.user) << "\n";
   out << "token " << word(state.token) << "\n";
   out << "synced " << (state.synced ? 1 : 0) << "\n";
+  if (state.relist) out << "relist 1\n";
+  if (state.windowFirst != 0) out << "window " << state.windowFirst << " " << state.windowLast << "\n";
   for (const SyncedItem& item : state.items) {
     out << "item " << word(item.href) << " " << word(item.etag) << " " << item.waiting << " " << item.outside
         << "\n";
@@ -133,6 +135,11 @@ std::optional<SyncState> readSyncState(std::string_view text, std::string& probl
       (kind == "url" ? state.link.url : kind == "user" ? state.link.user : state.token) = *value;
     } else if (kind == "synced" && words.size() == 2 && (words[1] == "0" || words[1] == "1")) {
       state.synced = words[1] == "1";
+    } else if (kind == "relist" && words.size() == 2 && (words[1] == "0" || words[1] == "1")) {
+      state.relist = words[1] == "1";
+    } else if (kind == "window" && words.size() == 3 && number(words[1]) && number(words[2])) {
+      state.windowFirst = *number(words[1]);
+      state.windowLast = *number(words[2]);
     } else if (kind == "item" && words.size() == 5) {
       const auto href = unword(words[1]);
       const auto etag = unword(words[2]);

@@ -8,6 +8,8 @@
 //   user NAME
 //   token TOKEN
 //   synced 0|1
+//   relist 1                         only when the next sync lists the collection afresh
+//   window YYYYMMDD YYYYMMDD         the days the syncs so far read events for, when known
 //   item HREF ETAG WAITING OUTSIDE   one per server item, followed by its entries:
 //   entry YYYY MM DD S OCCURRENCE TEXT
 //   end
@@ -47,6 +49,13 @@ struct SyncState {
   SyncLink link;
   std::string token;    // the collection's sync token at the last sync; empty: none
   bool synced = false;  // a sync has joined the two sides
+  // The token may hide a change (the server's changes since it could not be told from this
+  // program's own): the next sync lists the whole collection and compares ETags.
+  bool relist = false;
+  // The days the syncs so far read events for (YYYYMMDD each; 0: not known). Items with
+  // events outside them are read again when the window now reaches days they did not.
+  int windowFirst = 0;
+  int windowLast = 0;
   std::vector<SyncedItem> items;
 
   friend bool operator==(const SyncState&, const SyncState&) = default;

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <fstream>
 #include <tuple>
 
 #include "entries/clean.h"
+#include "entries/edit_journal.h"
 #include "entries/entry_form.h"
 #include "entries_fixture.h"
 #include "shell/dates.h"
@@ -174,6 +176,44 @@ TEST_F(EntryForm, UpdateWithAnotherDateMovesTheEntry) {
   runFrom(shell::Step::kEntriesFromTop);
   EXPECT_EQ(stored(), (std::vector<Stored>{{1991, 7, 8, 'T', "Gym"}, {1991, 7, 9, 'T', "Dentist"}}));
   EXPECT_EQ(app->entries.firstShownSlot, 2);
+}
+
+// A linked calendar writes down which entry an Update replaced, so that its sync changes the
+// event the entry stood for; an unlinked one writes nothing.
+TEST_F(EntryForm, UpdateOfALinkedCalendarWritesDownTheEntryItReplaced) {
+  for (const bool linked : {false, true}) {
+    SCOPED_TRACE(linked ? "linked" : "not linked");
+    std::filesystem::remove(file("TEMBROL1.EDT"));
+    if (linked) std::ofstream(file("TEMBROL1.SYN")) << "tembrola-sync 1\nend\n";
+    withCalendar({{1991, 6, 1, 'T', "Dentist"}, {1991, 7, 8, 'T', "Gym"}});
+    console.type("u");
+    console.type("07/09");
+    console.type("t");  // the status, then on to the event text
+    console.press(ScanCode::kCtrlEnd);
+    console.type("Dentist at nine");
+    console.press(kEnter);
+    // Then the new entry changes again: one edit from the first entry to the last.
+    console.press(ScanCode::kDown);
+    console.type("u");
+    console.press(platform::kTab);
+    console.type("t");
+    console.press(ScanCode::kCtrlEnd);
+    console.type("Dentist at ten");
+    console.press(kEnter);
+    runFrom(shell::Step::kEntriesFromTop);
+    ASSERT_EQ(stored(), (std::vector<Stored>{{1991, 7, 8, 'T', "Gym"}, {1991, 7, 9, 'T', "Dentist at ten"}}));
+    const std::vector<EntryEdit> edits = loadEditJournal(file("TEMBROL1.EDT"));
+    if (!linked) {
+      EXPECT_TRUE(edits.empty());
+      EXPECT_FALSE(std::filesystem::exists(file("TEMBROL1.EDT")));
+      continue;
+    }
+    ASSERT_EQ(edits.size(), 1u);
+    EXPECT_EQ(edits[0].before.eventText().substr(0, 8), "Dentist ");
+    EXPECT_EQ(edits[0].before.monthDay(), "06/01");
+    EXPECT_EQ(edits[0].after.eventText().substr(0, 15), "Dentist at ten ");
+    EXPECT_EQ(edits[0].after.monthDay(), "07/09");
+  }
 }
 
 TEST_F(EntryForm, DailyPropagationSkipsWeekendsWithoutCountingThem) {

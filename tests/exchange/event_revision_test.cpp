@@ -89,6 +89,22 @@ TEST(EventRevision, AnotherDayAtTheSameTimeMovesTheEventInItsOwnZoneAndKeepsItsL
   EXPECT_EQ(untouchedLines(*event), untouchedLines(*child(testing::readComponents(kPhoneEvent), "VEVENT")));
 }
 
+TEST(EventRevision, AnEventInUtcMovesToAnotherDayInUtc) {
+  constexpr const char* kUtcEvent =
+      "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Phone//EN\r\n"
+      "BEGIN:VEVENT\r\nUID:call\r\nDTSTAMP:20261101T100000Z\r\n"
+      "DTSTART:20261220T103000Z\r\nDTEND:20261220T113000Z\r\nSUMMARY:Call Bob\r\nEND:VEVENT\r\n"
+      "END:VCALENDAR\r\n";
+  const testing::LocalZone utc("UTC");
+  const auto calendar = revised(kUtcEvent, {{}, EntryChange{entry(2026, 12, 20, "10:30 Call Bob"),
+                                                               entry(2026, 12, 27, "10:30 Call Bob")}});
+  const auto* event = child(calendar, "VEVENT");
+  ASSERT_NE(event, nullptr);
+  EXPECT_EQ(event->line("DTSTART")->value, "20261227T103000Z");
+  EXPECT_EQ(event->line("DTEND")->value, "20261227T113000Z");
+  EXPECT_EQ(event->line("DTSTART")->parameters.count("TZID"), 0u);
+}
+
 TEST(EventRevision, ANewTimeOfDayIsTheLocalZonesAndTheLengthStays) {
   const testing::LocalZone berlin("Europe/Berlin");
   const auto calendar = revised(kPhoneEvent, {{}, EntryChange{entry(2026, 12, 20, "15:00 Dentist"),
@@ -170,6 +186,23 @@ TEST(EventRevision, AnAllDaySeriesLeavesOutADate) {
   ASSERT_NE(exdate, nullptr);
   EXPECT_EQ(exdate->value, "20261215");
   EXPECT_EQ(exdate->parameters.at("VALUE"), "DATE");
+}
+
+TEST(EventRevision, AnAllDayEventOverSeveralDaysIsMadeShorter) {
+  constexpr const char* kTrip =
+      "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Phone//EN\r\nBEGIN:VEVENT\r\nUID:trip\r\n"
+      "DTSTAMP:20261101T100000Z\r\nDTSTART;VALUE=DATE:20261220\r\nDTEND;VALUE=DATE:20261223\r\n"
+      "SUMMARY:Trip\r\nDESCRIPTION:Rome\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+  ObjectRevision revision{{}, std::nullopt, DaySpan{{2026, 12, 21}, {2026, 12, 22}}};
+  const auto calendar = revised(kTrip, revision);
+  const auto* event = child(calendar, "VEVENT");
+  ASSERT_NE(event, nullptr);
+  EXPECT_EQ(event->line("DTSTART")->value, "20261221");
+  EXPECT_EQ(event->line("DTEND")->value, "20261223");
+  EXPECT_EQ(event->line("DESCRIPTION")->value, "Rome");
+  EXPECT_EQ(event->line("SEQUENCE")->value, "1");
+  // A timed event is not changed this way.
+  EXPECT_TRUE(std::holds_alternative<ReadError>(reviseEventObject(kPhoneEvent, revision, kStamp)));
 }
 
 TEST(EventRevision, WhatIsNotAnEventObjectIsRefused) {

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <sys/stat.h>
 
 #include "e2e/e2e_support.h"
+#include "entries/edit_journal.h"
 #include "support/calendar_builder.h"
 #include "support/command_run.h"
 #include "support/dav_phone.h"
@@ -190,6 +192,8 @@ TEST_P(SyncCommands, TheFirstSyncJoinsBothSidesWithoutDoublesAndTheNextChangesNo
 
   const CommandResult first = sync();
   ASSERT_EQ(first.status, 0) << first.err;
+  // The token taken after its own upload: nothing for the next sync to list afresh.
+  EXPECT_EQ(stateBytes().find("relist"), std::string::npos) << stateBytes();
   EXPECT_EQ(first.out, "Work: 5 received, 1 sent, 0 deleted here, 0 deleted there, 0 conflicts kept both, "
                        "1 left on the server\n");
   EXPECT_EQ(sortedCalendarTexts(), (std::vector<std::string>{"06:30 Party", "18:00 Gym", "Anna", "Bins", "Bins", "Bins",
@@ -257,7 +261,8 @@ TEST_P(SyncCommands, ChangesAndDeletionsGoBothWaysAndKeepWhatTheOtherSideWrote) 
 
   const CommandResult synced = sync();
   ASSERT_EQ(synced.status, 0) << synced.err;
-  EXPECT_EQ(synced.out, "Work: 1 received, 3 sent, 2 deleted here, 2 deleted there, 0 conflicts kept both, "
+  // The renamed Party is a change received; the Dentist is the one deletion here.
+  EXPECT_EQ(synced.out, "Work: 1 received, 3 sent, 1 deleted here, 2 deleted there, 0 conflicts kept both, "
                         "0 left on the server\n");
   EXPECT_EQ(sortedCalendarTexts(),
             (std::vector<std::string>{"Bins", "Bins", "Call mum", "Lunch with Bo", "Party at Jo's"}));
@@ -301,6 +306,147 @@ TEST_P(SyncCommands, BothSidesChangedKeepsBothAndThePastNeverDeletesThere) {
                         "0 left on the server\n");
   EXPECT_EQ(sortedCalendarTexts(), (std::vector<std::string>{"Gym at 7", "Gym at 8"}));
   EXPECT_EQ(summariesOf(phone->items()), (std::vector<std::string>{"Gym at 7", "Gym at 8", "Yesterday's call"}));
+}
+
+TEST_P(SyncCommands, AnEventInUtcMovedHereToAnotherDayMovesThereAndLaterSyncsGoOn) {
+  prepare({});
+  phone->put("call.ics", object("BEGIN:VEVENT\r\nUID:call\r\nDTSTAMP:20260101T000000Z\r\nDTSTART:" + icalDay(3) +
+                                "T103000Z\r\nDTEND:" + icalDay(3) + "T110000Z\r\nSUMMARY:Call Bob\r\n"
+                                "DESCRIPTION:About the roof\r\nEND:VEVENT\r\n"));
+  link();
+  ASSERT_EQ(sync().status, 0);
+  ASSERT_EQ(calendarTexts(), (std::vector<std::string>{"10:30 Call Bob"}));
+
+  writeCalendarFile(folder.path(), "TEMBROL1.DTE", std::vector<PlannedEntry>{entryOn(10, 'T', "10:30 Call Bob")});
+  const CommandResult moved = sync();
+  ASSERT_EQ(moved.status, 0) << moved.err;
+  EXPECT_EQ(moved.out, "Work: 0 received, 1 sent, 0 deleted here, 0 deleted there, 0 conflicts kept both, "
+                       "0 left on the server\n");
+  const auto items = phone->items();
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_NE(items[0].ics.find("DTSTART:" + icalDay(10) + "T103000Z"), std::string::npos) << items[0].ics;
+  EXPECT_NE(items[0].ics.find("DTEND:" + icalDay(10) + "T110000Z"), std::string::npos) << items[0].ics;
+  EXPECT_NE(items[0].ics.find("About the roof"), std::string::npos);
+  const CommandResult after = sync();
+  EXPECT_EQ(after.status, 0) << after.err;
+  EXPECT_EQ(after.out, "Work: 0 received, 0 sent, 0 deleted here, 0 deleted there, 0 conflicts kept both, "
+                       "0 left on the server\n");
+}
+
+// An Update here of both date and text (as the entries screen writes it down) changes the
+// phone's event: the same href and UID, with its alarm, description and attendee.
+TEST_P(SyncCommands, AnUpdateOfDateAndTextChangesThePhonesEventAndKeepsWhatItHolds) {
+  prepare({});
+  const std::string more =
+      "DESCRIPTION:Bring the X-rays\r\nATTENDEE;CN=Dr Roe:mailto:roe@example.org\r\n"
+      "BEGIN:VALARM\r\nACTION:DISPLAY\r\nDESCRIPTION:Dentist\r\nTRIGGER:-PT30M\r\nEND:VALARM\r\n";
+  const PhoneItem dentist = phone->put("dentist.ics", allDay("dentist", 6, "Dentist", more));
+  link();
+  ASSERT_EQ(sync().status, 0);
+  ASSERT_EQ(calendarTexts(), std::vector<std::string>{"Dentist"});
+
+  const std::vector<PlannedEntry> before{entryOn(6, 'T', "Dentist")}, after{entryOn(13, 'T', "Dentist Dr Roe")};
+  writeCalendarFile(folder.path(), "TEMBROL1.DTE", after);
+  ASSERT_EQ(entries::recordEntryEdit(folder.path() / "TEMBROL1.DTE", makeEntry(before[0]), makeEntry(after[0])), 0);
+  const CommandResult synced = sync();
+  ASSERT_EQ(synced.status, 0) << synced.err;
+  EXPECT_EQ(synced.out, "Work: 0 received, 1 sent, 0 deleted here, 0 deleted there, 0 conflicts kept both, "
+                        "0 left on the server\n");
+  const auto items = phone->items();
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0].href, dentist.href);
+  for (const std::string& kept : {std::string("UID:dentist"), std::string("TRIGGER:-PT30M"), std::string("X-rays"),
+                                  std::string("mailto:roe@example.org"), std::string("SUMMARY:Dentist Dr Roe"),
+                                  "DTSTART;VALUE=DATE:" + icalDay(13)})
+    EXPECT_NE(items[0].ics.find(kept), std::string::npos) << kept << "\n" << items[0].ics;
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "TEMBROL1.EDT"));
+  EXPECT_EQ(sync().out, "Work: 0 received, 0 sent, 0 deleted here, 0 deleted there, 0 conflicts kept both, "
+                        "0 left on the server\n");
+}
+
+// A multi-day event stays one event: a new text on a day renames it and all its days, and
+// its first day deleted here makes it begin later.
+TEST_P(SyncCommands, AMultiDayEventStaysOneEvent) {
+  prepare({});
+  phone->put("trip.ics", object("BEGIN:VEVENT\r\nUID:trip\r\nDTSTAMP:20260101T000000Z\r\nDTSTART;VALUE=DATE:" +
+                                icalDay(5) + "\r\nDTEND;VALUE=DATE:" + icalDay(8) +
+                                "\r\nSUMMARY:Trip\r\nDESCRIPTION:Rome\r\nEND:VEVENT\r\n"));
+  link();
+  ASSERT_EQ(sync().status, 0);
+  ASSERT_EQ(calendarTexts(), (std::vector<std::string>{"Trip", "Trip", "Trip"}));
+
+  writeCalendarFile(folder.path(), "TEMBROL1.DTE",
+                    std::vector<PlannedEntry>{entryOn(5, 'T', "Trip"), entryOn(6, 'T', "Trip to Rome"),
+                                              entryOn(7, 'T', "Trip")});
+  const CommandResult renamed = sync();
+  ASSERT_EQ(renamed.status, 0) << renamed.err;
+  EXPECT_EQ(calendarTexts(), (std::vector<std::string>{"Trip to Rome", "Trip to Rome", "Trip to Rome"}));
+  auto items = phone->items();
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_NE(items[0].ics.find("SUMMARY:Trip to Rome"), std::string::npos) << items[0].ics;
+  EXPECT_NE(items[0].ics.find("DTSTART;VALUE=DATE:" + icalDay(5)), std::string::npos) << items[0].ics;
+
+  writeCalendarFile(folder.path(), "TEMBROL1.DTE",
+                    std::vector<PlannedEntry>{entryOn(6, 'T', "Trip to Rome"), entryOn(7, 'T', "Trip to Rome")});
+  const CommandResult shorter = sync();
+  ASSERT_EQ(shorter.status, 0) << shorter.err;
+  EXPECT_EQ(shorter.out, "Work: 0 received, 1 sent, 0 deleted here, 0 deleted there, 0 conflicts kept both, "
+                         "0 left on the server\n");
+  items = phone->items();
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_NE(items[0].ics.find("DTSTART;VALUE=DATE:" + icalDay(6)), std::string::npos) << items[0].ics;
+  EXPECT_NE(items[0].ics.find("DTEND;VALUE=DATE:" + icalDay(8)), std::string::npos) << items[0].ics;
+  EXPECT_NE(items[0].ics.find("DESCRIPTION:Rome"), std::string::npos);
+  EXPECT_EQ(sync().out, "Work: 0 received, 0 sent, 0 deleted here, 0 deleted there, 0 conflicts kept both, "
+                        "0 left on the server\n");
+  EXPECT_EQ(calendarTexts(), (std::vector<std::string>{"Trip to Rome", "Trip to Rome"}));
+}
+
+// The window moves with today: an endless series grows as time passes, and an event before
+// the window comes in when the clock moves back. The program's clock is shifted by days.
+TEST_P(SyncCommands, TheWindowMovesWithTodayAtEverySync) {
+  if (!std::filesystem::exists(kFakeClockLibrary)) GTEST_SKIP() << "libfaketime is not installed";
+  prepare({});
+  phone->put("rent.ics", allDay("rent", 10, "Rent", "RRULE:FREQ=MONTHLY\r\n"));
+  phone->put("fair.ics", allDay("fair", -60, "Fair"));
+  link();
+  const auto syncShifted = [&](const std::string& shift) {
+    removeStaleFakeClockFiles();
+    return runCommand(programPath(), {"-d", folder.path().string(), "sync"}, "",
+                      {"TZ=UTC", "HOME=" + folder.path().string(), "TEMBROLA_PASSWORD=" + server->password(),
+                       "LD_PRELOAD=" + std::string(kFakeClockLibrary), "FAKETIME=" + shift, "DONT_FAKE_MONOTONIC=1"});
+  };
+  const auto count = [&](const std::string& text) {
+    const auto texts = calendarTexts();
+    return std::count(texts.begin(), texts.end(), text);
+  };
+  ASSERT_EQ(sync().status, 0);
+  const auto rentNow = count("Rent");
+  EXPECT_GE(rentNow, 12);
+  EXPECT_EQ(count("Fair"), 0);
+
+  const CommandResult nextYear = syncShifted("+400d");
+  ASSERT_EQ(nextYear.status, 0) << nextYear.err;
+  EXPECT_GE(count("Rent"), rentNow + 12);
+  EXPECT_EQ(count("Fair"), 0);
+
+  const CommandResult back = syncShifted("-45d");
+  ASSERT_EQ(back.status, 0) << back.err;
+  EXPECT_EQ(count("Fair"), 1);
+  EXPECT_EQ(summariesOf(phone->items()), (std::vector<std::string>{"Fair", "Rent"}));
+}
+
+TEST_P(SyncCommands, ADamagedStateIsNamedAndNotTakenForNoLink) {
+  prepare({entryOn(3, 'T', "Dentist")});
+  link();
+  {
+    std::ofstream damaged(folder.path() / "TEMBROL1.SYN", std::ios::binary | std::ios::trunc);
+    damaged << "tembrola-sync 1\nurl ~\nbroken line\n";
+  }
+  const CommandResult synced = sync();
+  EXPECT_EQ(synced.status, 1);
+  EXPECT_NE(synced.err.find("damaged"), std::string::npos) << synced.err;
+  EXPECT_EQ(synced.err.find("no calendar is linked"), std::string::npos) << synced.err;
 }
 
 TEST_P(SyncCommands, AMassDeletionWaitsForForce) {
@@ -376,6 +522,79 @@ TEST_P(SyncCommands, KilledAtAnyPointTheNextSyncLeavesNoDoubles) {
   EXPECT_EQ(std::adjacent_find(summaries.begin(), summaries.end()), summaries.end());
   EXPECT_EQ(sync().out, "Work: 0 received, 0 sent, 0 deleted here, 0 deleted there, 0 conflicts kept both, "
                         "0 left on the server\n");
+}
+
+// Each sync runs through a proxy that kills the program once its N-th PUT is stored, before
+// it sees the answer; the entries here then change, move and go before the next sync.
+TEST_P(SyncCommands, KilledAfterAnUploadWasStoredTheNextSyncKnowsItWhatHappenedHereSince) {
+  prepare({entryOn(1, 'T', "Alpha"), entryOn(2, 'T', "Bravo"), entryOn(3, 'T', "Charlie"), entryOn(4, 'T', "Delta"),
+           entryOn(5, 'T', "Echo")});
+  phone->put("p1.ics", allDay("p1", 6, "Phone one"));
+  const int proxyPort = freeLoopbackPort();
+  ASSERT_NE(proxyPort, 0);
+  std::string proxied = server->calendarUrl();
+  const std::string port = ":" + std::to_string(server->port()) + "/";
+  proxied.replace(proxied.find(port), port.size(), ":" + std::to_string(proxyPort) + "/");
+  const auto throughProxy = [&](int killAfter, std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), {TEMBROLA_TEST_SUPPORT "/dav_kill_proxy.py", std::to_string(proxyPort),
+                                         std::to_string(server->port()), std::to_string(killAfter), programPath(),
+                                         "-d", folder.path().string()});
+    return runCommand(kSystemPython, arguments, "",
+                      {"TZ=UTC", "HOME=" + folder.path().string(), "TEMBROLA_PASSWORD=" + server->password()});
+  };
+  const CommandResult linked = throughProxy(1000, {"link", "1", proxied, "--user", server->user()});
+  ASSERT_EQ(linked.out, "finished 0\n") << linked.err;
+
+  EXPECT_EQ(throughProxy(1, {"sync"}).out, "killed\n");
+  writeCalendarFile(folder.path(), "TEMBROL1.DTE",
+                    std::vector<PlannedEntry>{entryOn(1, 'T', "Alpha renamed"), entryOn(4, 'T', "Delta"),
+                                              entryOn(5, 'T', "Echo"), entryOn(9, 'T', "Bravo")});
+  EXPECT_EQ(throughProxy(2, {"sync"}).out, "killed\n");
+  writeCalendarFile(folder.path(), "TEMBROL1.DTE",
+                    std::vector<PlannedEntry>{entryOn(1, 'T', "Alpha renamed"), entryOn(4, 'T', "Delta renamed"),
+                                              entryOn(9, 'T', "Bravo")});
+  const CommandResult third = throughProxy(3, {"sync"});
+  EXPECT_TRUE(third.out == "killed\n" || third.out == "finished 0\n") << third.out;
+  // Then killed after every further PUT, one a run, until a run sends none.
+  int rounds = 0;
+  while (throughProxy(1, {"sync"}).out == "killed\n") ASSERT_LT(++rounds, 20);
+  const CommandResult last = throughProxy(1000, {"sync"});
+  EXPECT_EQ(last.out, "finished 0\n");
+
+  const std::vector<std::string> expected{"Alpha renamed", "Bravo", "Delta renamed", "Phone one"};
+  EXPECT_EQ(sortedCalendarTexts(), expected);
+  EXPECT_EQ(summariesOf(phone->items()), expected);
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "TEMBROL1.SYJ"));
+  const CommandResult quiet = throughProxy(1000, {"sync"});
+  EXPECT_EQ(quiet.out, "finished 0\n");
+  EXPECT_EQ(sortedCalendarTexts(), expected);
+  EXPECT_EQ(summariesOf(phone->items()), expected);
+}
+
+// The phone deletes an event this program sent, then the entry changes here: the change wins
+// and no sync after it repeats a failure (a server that names only the difference between
+// two tokens never names an event made and deleted in between).
+TEST_P(SyncCommands, AnEventSentHereThenDeletedOnThePhoneAndChangedHereIsSentAgainOnce) {
+  prepare({entryOn(4, 'T', "Dentist")});
+  link();
+  ASSERT_EQ(sync().status, 0);
+  const auto sent = phone->items();
+  ASSERT_EQ(sent.size(), 1u);
+  ASSERT_TRUE(phone->remove(sent[0].href));
+  writeCalendarFile(folder.path(), "TEMBROL1.DTE", std::vector<PlannedEntry>{entryOn(4, 'T', "Dentist at 9")});
+  const CommandResult changed = sync();
+  EXPECT_EQ(changed.status, 0) << changed.err;
+  EXPECT_EQ(changed.err, "");
+  const CommandResult next = sync();
+  EXPECT_EQ(next.status, 0) << next.err;
+  EXPECT_EQ(next.err, "");
+  EXPECT_EQ(sortedCalendarTexts(), std::vector<std::string>{"Dentist at 9"});
+  EXPECT_EQ(summariesOf(phone->items()), std::vector<std::string>{"Dentist at 9"});
+  const std::string state = stateBytes();
+  const CommandResult quiet = sync();
+  EXPECT_EQ(quiet.out, "Work: 0 received, 0 sent, 0 deleted here, 0 deleted there, 0 conflicts kept both, "
+                       "0 left on the server\n");
+  EXPECT_EQ(stateBytes(), state);  // nothing changed: not even the token is written again
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, SyncCommands, ::testing::Values(DavServerKind::kRadicale, DavServerKind::kXandikos),

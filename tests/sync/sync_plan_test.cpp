@@ -35,6 +35,10 @@ std::vector<std::string> stepsOf(const Plan& plan) {
     for (const std::string& occurrence : edit.leftOut) steps.push_back("leave out " + occurrence + " @" + edit.href);
     if (edit.changedTo)
       steps.push_back("change @" + edit.href + " " + dayText(*edit.changedFrom) + " -> " + dayText(*edit.changedTo));
+    if (edit.days)
+      steps.push_back("days @" + edit.href + " " + dayText(e(edit.days->first.year, edit.days->first.month,
+                                                              edit.days->first.day, "to")) +
+                      " " + dayText(e(edit.days->second.year, edit.days->second.month, edit.days->second.day, "")));
   }
   for (const ItemRemoval& removal : plan.removals) steps.push_back("delete @" + removal.href);
   if (plan.conflicts > 0) steps.push_back("conflicts " + std::to_string(plan.conflicts));
@@ -48,6 +52,7 @@ struct Case {
   std::vector<SyncedEntry> local;
   ServerView server;
   std::vector<std::string> steps;  // sorted
+  std::vector<EntryEdit> edits = {};  // Updates written down here
 };
 
 const SyncedEntry kDentist = e(2026, 12, 20, "Dentist");
@@ -56,7 +61,45 @@ const SyncedEntry kParty = e(2026, 12, 22, "Party");
 const SyncedEntry kWeekly1 = e(2026, 12, 14, "09:00 Standup", 'T', "20261214T090000");
 const SyncedEntry kWeekly2 = e(2026, 12, 21, "09:00 Standup", 'T', "20261221T090000");
 
+// An all-day trip over three days, and a party from 22:00 to past midnight.
+const std::vector<SyncedEntry> kTrip{e(2026, 12, 20, "Trip"), e(2026, 12, 21, "Trip"), e(2026, 12, 22, "Trip")};
+const std::vector<SyncedEntry> kLateParty{e(2026, 12, 20, "22:00 Party"), e(2026, 12, 21, "Party")};
+
 const Case kCases[] = {
+    {"ANewTextOnOneDayOfAMultiDayEventRenamesTheEventAndAllItsDays",
+     {{"/c/trip.ics", "e1", kTrip, 0, 0}},
+     {e(2026, 12, 20, "Trip"), e(2026, 12, 21, "Trip to Rome"), e(2026, 12, 22, "Trip")},
+     {},
+     {"change @/c/trip.ics 2026-12-21 Trip -> 2026-12-21 Trip to Rome", "remove here 2026-12-20 Trip",
+      "remove here 2026-12-22 Trip", "add 2026-12-20 Trip to Rome @/c/trip.ics",
+      "add 2026-12-22 Trip to Rome @/c/trip.ics"}},
+    {"ANewTextOnTheFirstDayOfATimedEventKeepsItsTime",
+     {{"/c/party.ics", "e1", kLateParty, 0, 0}},
+     {e(2026, 12, 20, "22:00 Party"), e(2026, 12, 21, "Party at Jo's")},
+     {},
+     {"change @/c/party.ics 2026-12-21 Party -> 2026-12-21 Party at Jo's", "remove here 2026-12-20 22:00 Party",
+      "add 2026-12-20 22:00 Party at Jo's @/c/party.ics"}},
+    {"TheFirstDayOfAMultiDayEventDeletedMakesItBeginLater",
+     {{"/c/trip.ics", "e1", kTrip, 0, 0}},
+     {e(2026, 12, 21, "Trip"), e(2026, 12, 22, "Trip")},
+     {},
+     {"days @/c/trip.ics 2026-12-21 to 2026-12-22 "}},
+    {"TheLastDaysOfAMultiDayEventDeletedMakeItEndSooner",
+     {{"/c/trip.ics", "e1", kTrip, 0, 0}},
+     {e(2026, 12, 20, "Trip")},
+     {},
+     {"days @/c/trip.ics 2026-12-20 to 2026-12-20 "}},
+    {"AMiddleDayOfAMultiDayEventDeletedStaysThere",
+     {{"/c/trip.ics", "e1", kTrip, 0, 0}},
+     {e(2026, 12, 20, "Trip"), e(2026, 12, 22, "Trip")},
+     {},
+     {}},
+    {"ADayOfATimedMultiDayEventDeletedStaysThere",
+     {{"/c/party.ics", "e1", kLateParty, 0, 0}},
+     {e(2026, 12, 20, "22:00 Party")},
+     {},
+     {}},
+    {"AllDaysOfAMultiDayEventDeletedDeleteIt", {{"/c/trip.ics", "e1", kTrip, 0, 0}}, {}, {}, {"delete @/c/trip.ics"}},
     {"FirstSyncMatchesEqualEntriesAndSendsTheRest",
      {},
      {kDentist, kGym},
@@ -155,6 +198,29 @@ const Case kCases[] = {
      {e(2026, 12, 14, "09:00 Standup")},
      {{}, {{"/c/w.ics", "e1", {kWeekly1, kWeekly2}, {}, 0}}},
      {"add 2026-12-21 09:00 Standup @/c/w.ics"}},
+    {"AnUpdateOfDateAndTextWrittenDownChangesTheEvent",
+     {{"/c/x1.ics", "e1", {kDentist}, 0, 0}, {"/c/x2.ics", "e1", {kGym}, 0, 0}},
+     {e(2027, 1, 4, "Dentist Dr. Roe"), kGym},
+     {},
+     {"change @/c/x1.ics 2026-12-20 Dentist -> 2027-01-04 Dentist Dr. Roe"},
+     {{kDentist, e(2027, 1, 4, "Dentist Dr. Roe")}}},
+    {"DateAndTextChangedWithoutAnUpdateWrittenDownIsADeletionAndANewEvent",
+     {{"/c/x1.ics", "e1", {kDentist}, 0, 0}},
+     {e(2027, 1, 4, "Dentist Dr. Roe")},
+     {},
+     {"delete @/c/x1.ics", "send 2027-01-04 Dentist Dr. Roe"}},
+    {"AnUpdateWhoseNewEntryIsGoneAgainIsADeletion",
+     {{"/c/x1.ics", "e1", {kDentist}, 0, 0}},
+     {},
+     {},
+     {"delete @/c/x1.ics"},
+     {{kDentist, e(2027, 1, 4, "Dentist Dr. Roe")}}},
+    {"AnUpdateNeverTakesAnEntryAnotherItemStandsFor",
+     {{"/c/x1.ics", "e1", {kDentist}, 0, 0}, {"/c/x2.ics", "e1", {kGym}, 0, 0}},
+     {kGym},
+     {},
+     {"delete @/c/x1.ics"},
+     {{kDentist, kGym}}},
     {"APermanentAndATemporaryEntryOfOneDayAndTextAreTwo",
      {},
      {e(2026, 12, 24, "Eve"), e(2026, 12, 24, "Eve", 'P')},
@@ -169,7 +235,7 @@ TEST_P(PlanCases, TakeTheseSteps) {
   SyncState state;
   state.synced = true;
   state.items = c.state;
-  const Plan plan = planSync({state, c.local, c.server, kToday, kWindowFirst});
+  const Plan plan = planSync({state, c.local, c.server, kToday, kWindowFirst, c.edits});
   std::vector<std::string> expected = c.steps;
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(stepsOf(plan), expected);
@@ -197,6 +263,19 @@ TEST(SyncPlan, TheStateLinksWhatWasMatchedAndKeepsChangedItemsAsTheyWereUntilCon
   EXPECT_EQ(items["/c/x3.ics"].entries, std::vector<SyncedEntry>{kGym});
   ASSERT_EQ(plan.removals.size(), 1u);
   EXPECT_EQ(plan.removals[0].href, "/c/x3.ics");
+}
+
+TEST(SyncPlan, ADayOfAMultiDayEventKeptThereIsCountedThereAndNotLinkedHere) {
+  SyncState state;
+  state.items = {{"/c/trip.ics", "e1", kTrip, 0, 0}};
+  const Plan plan = planSync({state, {kTrip[0], kTrip[2]}, {}, kToday, kWindowFirst});
+  ASSERT_EQ(plan.state.items.size(), 1u);
+  EXPECT_EQ(plan.state.items[0].entries, (std::vector<SyncedEntry>{kTrip[0], kTrip[2]}));
+  EXPECT_EQ(plan.state.items[0].outside, 1);
+  // The next sync sees nothing to do.
+  const Plan next = planSync({plan.state, {kTrip[0], kTrip[2]}, {}, kToday, kWindowFirst});
+  EXPECT_TRUE(next.edits.empty() && next.removals.empty() && next.uploads.empty());
+  EXPECT_EQ(next.state.items[0].outside, 1);
 }
 
 TEST(SyncPlan, APermanentEntryMovedOnByCleanIsRecordedInItsNewYear) {

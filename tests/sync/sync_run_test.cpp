@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-
 #include <map>
 
 #include "exchange/ical_export.h"
@@ -14,6 +13,7 @@
 #include "support/local_zone.h"
 #include "support/temp_folder.h"
 #include "sync/sync_run.h"
+#include "sync/upload_journal.h"
 #include "tables/table_engine.h"
 
 namespace tembrola::sync {
@@ -34,12 +34,21 @@ struct MemoryCollection {
   int version = 0;
   int etags = 0;
   std::vector<std::string> requests;  // "REPORT", "MULTIGET", "PUT", "DELETE"
+  std::vector<std::string> fetched;   // every href a MULTIGET asked for
   int failAt = -1;                    // the number of the request that fails
   FailureKind failure = FailureKind::kServerError;
   bool withoutReport = false;  // a server that has no sync-collection report
+  // A server that names only the difference between two tokens: an item made and deleted
+  // after the token is not named (Xandikos).
+  bool differenceOnly = false;
+  std::map<std::string, int> madeAt;  // href -> version its item was made at
+  bool storeThenRefuse = false;       // a create is stored, then answered 412 (sent twice)
+  std::function<void()> onPut;        // another client's change, made as a PUT is stored
+  int loseAnswerAt = -1;              // the number of the request stored whose answer is lost
 
   void change(const std::string& href) { log.emplace_back(++version, href); }
   std::string put(const std::string& href, const std::string& ics) {
+    if (!items.count(href)) madeAt[href] = version + 1;
     items[href] = {"\"" + std::to_string(++etags) + "\"", ics};
     change(href);
     return items[href].etag;
@@ -73,13 +82,14 @@ class MemorySession : public caldav::DavSession {
       if (version <= from || !seen.insert(href).second) continue;
       if (const auto at = collection->items.find(href); at != collection->items.end())
         changes.changed.push_back({href, at->second.etag});
-      else if (from > 0)
+      else if (from > 0 && !(collection->differenceOnly && collection->madeAt[href] > from))
         changes.removed.push_back(href);
     }
     return changes;
   }
   Answer<std::vector<caldav::ItemData>> fetch(const std::vector<std::string>& hrefs) override {
     if (auto failure = collection->ask("MULTIGET")) return *failure;
+    collection->fetched.insert(collection->fetched.end(), hrefs.begin(), hrefs.end());
     std::vector<caldav::ItemData> data;
     for (const std::string& href : hrefs)
       if (const auto at = collection->items.find(href); at != collection->items.end())
@@ -90,7 +100,12 @@ class MemorySession : public caldav::DavSession {
     if (auto failure = collection->ask("PUT")) return *failure;
     const std::string href = "/cal/" + name;
     if (collection->items.count(href)) return Failure{FailureKind::kPrecondition, 412, "exists"};
-    return caldav::ItemVersion{href, collection->put(href, ics)};
+    const std::string etag = collection->put(href, ics);
+    if (collection->onPut) collection->onPut();
+    if (static_cast<int>(collection->requests.size()) - 1 == collection->loseAnswerAt)
+      return Failure{FailureKind::kTimeout, 0, "no answer"};
+    if (collection->storeThenRefuse) return Failure{FailureKind::kPrecondition, 412, "exists"};
+    return caldav::ItemVersion{href, etag};
   }
   Answer<std::string> replace(const std::string& href, const std::string& etag, const std::string& ics) override {
     if (auto failure = collection->ask("PUT")) return *failure;
@@ -142,20 +157,30 @@ class SyncRun : public ::testing::Test {
 
   // One sync of TEMBROL1.DTE from `state`; the calendar is written when `write` says so, as
   // a command does, else left as it was (a run killed before it wrote anything).
-  SyncResult sync(const SyncState& state, bool write = true, std::function<void(int, int)> progress = {}) {
+  // The journal goes once the state is written (`recorded`), as a command does it.
+  SyncResult sync(const SyncState& state, bool write = true, bool recorded = true,
+                  std::function<void(int, int)> progress = {}) {
     tables::TableEngine engine(folder.path());
     const std::string name = testing::paddedFileName("TEMBROL1.DTE");
     EXPECT_EQ(engine.load(shell::kCalendarTable, name), 0);
     const int count = engine.clearMarks(shell::kCalendarTable);
-    SyncRequest request{kModule, {"http://127.0.0.1/cal/", "ana", "", {}}, false, today, 1765670400};
+    SyncRequest request{kModule, {"http://127.0.0.1/cal/", "ana", "", {}}, false, today, 1765670400, journal()};
     request.progress = std::move(progress);
     SyncResult result = syncCalendar(request, state, engine, shell::kCalendarTable, count);
-    if (write && !result.changedNothing)
+    if (write && !result.changedNothing) {
       EXPECT_EQ(engine.save(shell::kCalendarTable, name), 0);
-    else
+      if (recorded && result.unsettled.empty()) {
+        removeUploadJournal(journal());
+      } else if (recorded) {
+        EXPECT_EQ(saveUploadJournal(journal(), result.unsettled), 0);
+      }
+    } else {
       engine.release(shell::kCalendarTable);
+    }
     return result;
   }
+
+  std::filesystem::path journal() const { return uploadJournalPath(folder.path(), '1'); }
 
   std::vector<std::string> calendarTexts() {
     tables::TableEngine engine(folder.path());
@@ -207,7 +232,7 @@ TEST_F(SyncRun, ProgressCountsEachEventSentUpToTheTotalAndStopsAtAFailure) {
   calendarWith(entries);
   server.failAt = 5;  // REPORT, four PUTs, then a PUT fails
   std::vector<std::pair<int, int>> told;
-  sync({}, true, [&](int done, int total) { told.emplace_back(done, total); });
+  sync({}, true, true, [&](int done, int total) { told.emplace_back(done, total); });
   EXPECT_EQ(told, (std::vector<std::pair<int, int>>{{1, 6}, {2, 6}, {3, 6}, {4, 6}}));
 }
 
@@ -229,7 +254,7 @@ TEST_F(SyncRun, ARunKilledBeforeItWroteAnythingIsPutRightWithoutDoubles) {
 TEST_F(SyncRun, ARunKilledAfterTheCalendarBeforeTheStateIsPutRightWithoutDoubles) {
   calendarWith({{2026, 12, 20, 'T', "Mine"}});
   server.put("/cal/theirs.ics", eventObject("theirs", "20261222", "Theirs"));
-  const SyncResult first = sync({});  // calendar written; its state is lost
+  const SyncResult first = sync({}, true, false);  // calendar written; its state is lost
   const SyncResult again = sync({});
   EXPECT_EQ(again.counts.sent, 0);
   EXPECT_EQ(again.counts.received, 0);
@@ -271,7 +296,12 @@ TEST_F(SyncRun, NoChangeAsksOnceAndAChangeHereTakesThreeRequests) {
                              std::vector<testing::PlannedEntry>{{2026, 12, 20, 'T', "Dentist"}, {2026, 12, 21, 'T', "Gym at 7"}});
   server.requests.clear();
   const SyncResult changed = sync(state);
-  EXPECT_EQ(server.requests, (std::vector<std::string>{"REPORT", "MULTIGET", "PUT"}));
+  // The last REPORT takes the token after the change, seeing only this run's own write.
+  EXPECT_EQ(server.requests, (std::vector<std::string>{"REPORT", "MULTIGET", "PUT", "REPORT"}));
+  EXPECT_FALSE(changed.state.relist);
+  server.requests.clear();
+  EXPECT_EQ(sync(changed.state).state, changed.state);
+  EXPECT_EQ(server.requests, std::vector<std::string>{"REPORT"});
   EXPECT_EQ(changed.counts.sent, 1);
   EXPECT_EQ(serverSummaries(), (std::vector<std::string>{"Dentist", "Gym at 7"}));
   EXPECT_EQ(server.items.count("/cal/gym.ics"), 1u);
@@ -323,6 +353,182 @@ TEST_F(SyncRun, AnEventChangedThereBetweenListingAndChangingIsNotOverwritten) {
   EXPECT_FALSE(result.problems.empty());
   EXPECT_NE(server.items["/cal/gym.ics"].ics.find("SUMMARY:Gym\r"), std::string::npos);
   EXPECT_EQ(result.state.items.at(0).etag, state.items.at(0).etag);  // as before: the next sync sees to it
+}
+
+TEST_F(SyncRun, AnEventSentHereAndDeletedThereIsSeenGoneByAServerThatNamesDifferencesOnly) {
+  server.differenceOnly = true;
+  calendarWith({{2026, 12, 20, 'T', "Mine"}});
+  const SyncState first = sync({}).state;
+  ASSERT_EQ(server.items.size(), 1u);
+  const std::string href = server.items.begin()->first;
+  server.items.erase(href);  // the phone deletes it
+  server.change(href);
+  calendarWith({{2026, 12, 20, 'T', "Mine at 5"}});  // and it changes here
+  const SyncResult second = sync(first);
+  EXPECT_TRUE(second.problems.empty());
+  EXPECT_EQ(serverSummaries(), std::vector<std::string>{"Mine at 5"});
+  EXPECT_EQ(calendarTexts(), std::vector<std::string>{"Mine at 5"});
+  const SyncResult third = sync(second.state);
+  EXPECT_TRUE(third.problems.empty());
+  EXPECT_TRUE(third.notes.empty());
+  EXPECT_EQ(third.counts.sent + third.counts.received + third.counts.deletedHere + third.counts.deletedThere, 0);
+}
+
+TEST_F(SyncRun, AChangeThereWhileThisRunUploadsMakesTheNextSyncListAfresh) {
+  server.differenceOnly = true;
+  calendarWith({{2026, 12, 20, 'T', "Dentist"}});
+  server.put("/cal/gym.ics", eventObject("gym", "20261221", "Gym"));
+  const SyncState state = sync({}).state;
+  calendarWith({{2026, 12, 20, 'T', "Dentist"}, {2026, 12, 21, 'T', "Gym"}, {2026, 12, 22, 'T', "New"}});
+  server.onPut = [&] {  // the phone deletes the Gym while this run sends the new entry
+    server.items.erase("/cal/gym.ics");
+    server.change("/cal/gym.ics");
+  };
+  const SyncResult during = sync(state);
+  server.onPut = nullptr;
+  EXPECT_TRUE(during.state.relist);
+  const SyncResult after = sync(during.state);
+  EXPECT_EQ(after.counts.deletedHere, 1);
+  EXPECT_FALSE(after.state.relist);
+  EXPECT_EQ(calendarTexts(), (std::vector<std::string>{"Dentist", "New"}));
+  EXPECT_EQ(serverSummaries(), (std::vector<std::string>{"Dentist", "New"}));
+}
+
+// An upload stored but never recorded (the answer lost, or the run killed after it), then
+// the entry changed here before the next sync: the event is the program's own all the same.
+TEST_F(SyncRun, AnUploadStoredButNeverRecordedIsKnownByItsJournalWhateverHappenedHereSince) {
+  const struct {
+    const char* what;
+    std::vector<testing::PlannedEntry> here;  // after the lost run
+    std::vector<std::string> there;
+  } cases[] = {
+      {"unchanged", {{2026, 12, 20, 'T', "Mine"}}, {"Mine"}},
+      {"renamed", {{2026, 12, 20, 'T', "Mine at 5"}}, {"Mine at 5"}},
+      {"moved", {{2026, 12, 27, 'T', "Mine"}}, {"Mine"}},
+      {"deleted", {}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    server = MemoryCollection{};
+    removeUploadJournal(journal());
+    calendarWith({{2026, 12, 20, 'T', "Mine"}});
+    sync({}, false);  // the PUT was stored; nothing here was written
+    ASSERT_EQ(server.items.size(), 1u);
+    ASSERT_TRUE(std::filesystem::exists(journal()));
+    calendarWith(c.here);
+    const SyncResult next = sync({});
+    EXPECT_TRUE(next.problems.empty()) << next.problems.front();
+    EXPECT_EQ(serverSummaries(), c.there);
+    std::vector<std::string> texts;
+    for (const auto& entry : c.here) texts.push_back(entry.text);
+    EXPECT_EQ(calendarTexts(), texts);
+    EXPECT_EQ(next.counts.received, 0);
+    EXPECT_FALSE(std::filesystem::exists(journal()));
+    const SyncResult quiet = sync(next.state);
+    EXPECT_EQ(quiet.counts.sent + quiet.counts.received + quiet.counts.deletedHere + quiet.counts.deletedThere, 0);
+  }
+}
+
+TEST_F(SyncRun, AnUploadWhoseAnswerWasLostIsKnownAfterTheEntryChanged) {
+  calendarWith({{2026, 12, 20, 'T', "Mine"}, {2026, 12, 21, 'T', "Yours"}});
+  server.loseAnswerAt = 1;  // REPORT, then the first PUT is stored and its answer lost
+  const SyncResult lost = sync({});
+  EXPECT_FALSE(lost.problems.empty());
+  ASSERT_EQ(server.items.size(), 1u);
+  EXPECT_EQ(lost.unsettled.size(), 1u);
+  EXPECT_TRUE(std::filesystem::exists(journal()));
+  server.loseAnswerAt = -1;
+  calendarWith({{2026, 12, 20, 'T', "Mine at 5"}, {2026, 12, 21, 'T', "Yours"}});
+  const SyncResult next = sync(lost.state);
+  EXPECT_TRUE(next.problems.empty());
+  EXPECT_EQ(next.counts.received, 0);
+  EXPECT_EQ(serverSummaries(), (std::vector<std::string>{"Mine at 5", "Yours"}));
+  EXPECT_EQ(calendarTexts(), (std::vector<std::string>{"Mine at 5", "Yours"}));
+  EXPECT_FALSE(std::filesystem::exists(journal()));
+}
+
+TEST_F(SyncRun, ACreateSentTwiceIsDoneWhenTheEventThereIsItsOwn) {
+  calendarWith({{2026, 12, 20, 'T', "Mine"}});
+  server.storeThenRefuse = true;
+  const SyncResult first = sync({});
+  EXPECT_TRUE(first.problems.empty());
+  EXPECT_EQ(first.counts.sent, 1);
+  ASSERT_EQ(first.state.items.size(), 1u);
+  EXPECT_EQ(first.state.items[0].etag, server.items.begin()->second.etag);
+  server.storeThenRefuse = false;
+  const SyncResult quiet = sync(first.state);
+  EXPECT_EQ(quiet.counts.sent + quiet.counts.received, 0);
+  EXPECT_EQ(server.items.size(), 1u);
+}
+
+TEST_F(SyncRun, AChangeThereReadsOnlyWhatChangedWhileACalendarWithoutRoomStaysFull) {
+  calendarWith({{2026, 12, 14, 'T', "Mine"}}, 4);
+  for (int day = 15; day <= 20; ++day)
+    server.put("/cal/" + std::to_string(day) + ".ics", eventObject(std::to_string(day), "202612" + std::to_string(day),
+                                                                  "Day " + std::to_string(day)));
+  const SyncState state = sync({}).state;
+  ASSERT_EQ(calendarTexts(), (std::vector<std::string>{"Mine", "Day 15", "Day 16", "Day 17"}));
+  server.put("/cal/16.ics", eventObject("16", "20261216", "Day 16 moved"));
+  server.fetched.clear();
+  const SyncResult changed = sync(state);
+  EXPECT_EQ(server.fetched, std::vector<std::string>{"/cal/16.ics"});
+  // An event changed there is a change received, not a deletion here.
+  EXPECT_EQ(changed.counts.received, 1);
+  EXPECT_EQ(changed.counts.deletedHere, 0);
+  EXPECT_EQ(changed.counts.leftThere, 3);
+  EXPECT_EQ(calendarTexts(), (std::vector<std::string>{"Mine", "Day 15", "Day 16 moved", "Day 17"}));
+}
+
+// Occurrences deleted here make room for later ones that waited; what comes in belongs to
+// the series, and the next sync sends nothing back.
+TEST_F(SyncRun, ASeriesThatRefillsAFullCalendarIsNotSentBackAsSingleEvents) {
+  calendarWith({{2026, 12, 13, 'T', "Mine"}}, 4);
+  server.put("/cal/standup.ics",
+             "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Test//EN\r\nBEGIN:VEVENT\r\nUID:standup\r\n"
+             "DTSTAMP:20261201T000000Z\r\nDTSTART:20261214T090000Z\r\nDTEND:20261214T091500Z\r\n"
+             "RRULE:FREQ=DAILY;COUNT=6\r\nSUMMARY:Standup\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+  const SyncState first = sync({}).state;
+  ASSERT_EQ(calendarTexts(), (std::vector<std::string>{"Mine", "09:00 Standup", "09:00 Standup", "09:00 Standup"}));
+  calendarWith({{2026, 12, 13, 'T', "Mine"}, {2026, 12, 16, 'T', "09:00 Standup"}}, 4);  // two occurrences go
+  const SyncResult second = sync(first);
+  EXPECT_EQ(second.counts.deletedThere, 2);
+  EXPECT_EQ(second.counts.received, 1);  // a series is read up to the calendar's room
+  EXPECT_EQ(second.counts.sent, 0);
+  ASSERT_EQ(calendarTexts(), (std::vector<std::string>{"Mine", "09:00 Standup", "09:00 Standup"}));
+  const SyncResult third = sync(second.state);
+  EXPECT_EQ(third.counts.sent, 0);
+  EXPECT_EQ(third.counts.received + third.counts.deletedHere + third.counts.deletedThere, 0);
+  EXPECT_EQ(server.items.size(), 2u);  // the series and Mine
+}
+
+// An endless series grows into the window as time passes; an event before the window comes
+// in when the clock moves back.
+TEST_F(SyncRun, TheWindowMovesWithTodayAndWhatEntersItComesIn) {
+  calendarWith({});
+  server.put("/cal/rent.ics", "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Test//EN\r\nBEGIN:VEVENT\r\n"
+                              "UID:rent\r\nDTSTAMP:20261201T000000Z\r\nDTSTART;VALUE=DATE:20261220\r\n"
+                              "RRULE:FREQ=MONTHLY\r\nSUMMARY:Rent\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+  server.put("/cal/fair.ics", eventObject("fair", "20260901", "Fair"));
+  const auto count = [&](const std::string& text) {
+    const auto texts = calendarTexts();
+    return std::count(texts.begin(), texts.end(), text);
+  };
+  SyncState state = sync({}).state;
+  EXPECT_EQ(count("Rent"), 13);  // December 2026 to December 2027
+  EXPECT_EQ(count("Fair"), 0);
+
+  today = shell::makeToday("01-05-2027");  // this year's window reaches to the end of 2028
+  state = sync(state).state;
+  EXPECT_EQ(count("Rent"), 25);
+  server.requests.clear();
+  const SyncResult again = sync(state);
+  EXPECT_EQ(server.requests, std::vector<std::string>{"REPORT"});
+  EXPECT_EQ(again.state, state);
+
+  today = shell::makeToday("09-20-2026");  // the clock moved back: the fair is in the window
+  state = sync(state).state;
+  EXPECT_EQ(count("Fair"), 1);
+  EXPECT_EQ(count("Rent"), 25);
 }
 
 }  // namespace

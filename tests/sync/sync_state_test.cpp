@@ -36,6 +36,18 @@ TEST(SyncState, WhatIsWrittenIsReadBackTheSame) {
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 12);
 }
 
+TEST(SyncState, ACollectionToListAfreshIsRemembered) {
+  SyncState state = sample();
+  state.relist = true;
+  const std::string text = writeSyncState(state);
+  EXPECT_NE(text.find("\nrelist 1\n"), std::string::npos);
+  std::string problem;
+  const auto read = readSyncState(text, problem);
+  ASSERT_TRUE(read) << problem;
+  EXPECT_EQ(*read, state);
+  EXPECT_EQ(writeSyncState(sample()).find("relist"), std::string::npos);
+}
+
 TEST(SyncState, DamagedTextIsRefusedWithTheLine) {
   const std::string good = writeSyncState(sample());
   const struct {

@@ -1,0 +1,39 @@
+// The entries Update (U) replaced in a linked calendar, so that its next sync changes the
+// event an entry stood for even when both its date and its text changed. Kept beside the
+// calendar as TEMBROLn.EDT while the calendar is linked (TEMBROLn.SYN exists), replaced whole
+// at each Update, and removed by the sync that has used it.
+//
+//   tembrola-edits 1
+//   HEX HEX            one line per Update: the entry record before and after, in hex
+//
+// An Update of an entry an earlier Update made continues that line (before stays the first
+// entry), so the sync sees the whole change at once. A line whose "after" entry is not in
+// the calendar (the calendar was not saved, or the entry changed again) is of no use and
+// does no harm.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "shell/entry_record.h"
+
+namespace tembrola::entries {
+
+struct EntryEdit {
+  shell::EntryRecord before;
+  shell::EntryRecord after;
+};
+
+// "TEMBROLn.EDT" beside the calendar file "TEMBROLn.DTE".
+std::filesystem::path editJournalPath(const std::filesystem::path& calendarFile);
+
+// The edits written down; none when there is no journal or it cannot be read.
+std::vector<EntryEdit> loadEditJournal(const std::filesystem::path& file);
+// Adds the edit when the calendar is linked; 0 or an errno value.
+int recordEntryEdit(const std::filesystem::path& calendarFile, const shell::EntryRecord& before,
+                    const shell::EntryRecord& after);
+void removeEditJournal(const std::filesystem::path& file);
+
+}  // namespace tembrola::entries
