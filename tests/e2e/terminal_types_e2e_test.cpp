@@ -312,6 +312,40 @@ TEST_P(WithoutColours, PastTodayAndHighlightedEntriesStayApart) {
   EXPECT_NE(comingUp, later);
 }
 
+TEST_P(WithoutColours, MonthViewDaysWithEntriesLookApartFromDaysWithout) {
+  start(GetParam());
+  highlightAndOpen();
+  keys({"F2"});
+  ASSERT_TRUE(session->waitForText("June, 1991")) << session->capture();
+  settle(*session);
+  const PaneImage image = session->captureWholeImage();
+  const auto look = [](const PaneCell& cell) {
+    return std::vector<bool>{cell.reverse, cell.bold, cell.blink, cell.underline};
+  };
+  // The month view's box: rows 11 to 22, columns 40 to 76; a day is " ## " after a blank.
+  const auto lookOfDay = [&](int day) {
+    std::string number = std::to_string(day);
+    if (number.size() < 2) number.insert(0, 1, ' ');
+    for (int r = 11; r <= 22; ++r) {
+      const auto at = image.text(r, 41, 76).find(" " + number + " ");
+      if (at != std::string::npos) return look(image.at(r, 41 + static_cast<int>(at) + 2));
+    }
+    ADD_FAILURE() << "no day " << day << "\n" << session->capture();
+    return std::vector<bool>{};
+  };
+  const auto withEntries = lookOfDay(10);  // entries on the 10th, 14th, 17th and 19th
+  const auto without = lookOfDay(11);
+  EXPECT_NE(withEntries, without);
+  for (int day : {14, 17, 19}) EXPECT_EQ(lookOfDay(day), withEntries) << day;
+  for (int day : {1, 12, 13, 20, 30}) EXPECT_EQ(lookOfDay(day), without) << day;
+  EXPECT_NE(lookOfDay(15), without) << "today";
+  // The title bar (bright white on red) keeps its look.
+  const auto title = image.text(2, 1, kScreenColumns).find("Work");
+  ASSERT_NE(title, std::string::npos) << session->capture();
+  const PaneCell& titleCell = image.at(2, static_cast<int>(title) + 1);
+  EXPECT_TRUE(titleCell.reverse && titleCell.bold && !titleCell.underline) << describe(titleCell);
+}
+
 INSTANTIATE_TEST_SUITE_P(Terminals, WithoutColours, ::testing::Values("vt100"));
 
 // ---------------------------------------------------------------------------------------
