@@ -410,6 +410,69 @@ TEST_P(Stops, AfterAStopAndFgFromAShellTheWholeScreenComesBack) {
   EXPECT_NE(history.find("\nMODES: echo icanon icrnl isig"), std::string::npos) << history;
 }
 
+TEST_P(Stops, UnderALauncherInTheSameJobAStopAndFgBringTheWholeScreenBack) {
+  // A launcher that runs the program without exec, as wrapper scripts do.
+  {
+    std::ofstream launcher(folder.path() / "launch.sh");
+    launcher << "#!/bin/sh\n" << shellQuoted(programPath()) << "\necho \"[launcher status $?]\"\n";
+  }
+  session = std::make_unique<TmuxSession>(TmuxOptions{
+      {"TERM=" + GetParam() + " PS1='$ ' exec bash --norc --noprofile -i"}, folder.path(), fixedDate()});
+  ASSERT_TRUE(session->waitForText("$")) << session->capture();
+  session->typeText("sh ./launch.sh");
+  keys({"Enter"});
+  ASSERT_TRUE(session->waitForText("Enter Calendar Number or Option:")) << session->capture();
+  keys({"1"});
+  ASSERT_TRUE(session->waitForText("Today's entry")) << session->capture();
+  keys({"Down", "Down"});
+  viewer = attachViewer(*session);
+  const PaneImage before = shownImage();
+
+  std::vector<int> launcher, program;
+  ASSERT_TRUE(TmuxSession::waitUntil([&] { return !(launcher = childrenOf(session->panePid())).empty(); }));
+  ASSERT_TRUE(TmuxSession::waitUntil([&] { return !(program = childrenOf(launcher.front())).empty(); }));
+  const pid_t job = ::getpgid(launcher.front());
+  ASSERT_EQ(::getpgid(program.front()), job) << "the launcher and the program are one job";
+
+  // What Ctrl+Z does where the keyboard makes signals: SIGTSTP to the whole job. The shell
+  // learns of the launcher's stop at once and may prompt before the program has given the
+  // terminal back, so its line about the stop is not looked for.
+  ASSERT_EQ(::kill(-job, SIGTSTP), 0);
+  ASSERT_TRUE(TmuxSession::waitUntil([&] { return processState(program.front()) == 'T'; })) << session->capture();
+  EXPECT_TRUE(session->waitForQuery("#{alternate_on}", "0")) << "the shell's screen while stopped";
+  EXPECT_EQ(session->query("#{cursor_flag}"), "1");
+  EXPECT_EQ(processState(launcher.front()), 'T');
+
+  // Continued in the background, the program stops again and leaves the terminal alone.
+  session->typeText("bg");
+  keys({"Enter"});
+  ASSERT_TRUE(session->waitForText("launch.sh &")) << session->capture();
+  EXPECT_TRUE(TmuxSession::waitUntil([&] { return processState(program.front()) == 'T'; }));
+  EXPECT_EQ(session->query("#{alternate_on}"), "0");
+
+  session->typeText("echo \"MODES: $(stty -a | tr ' ;' '\\n\\n' | grep -x -e icanon -e echo -e isig -e icrnl | sort | tr '\\n' ' ')\"; fg");
+  keys({"Enter"});
+  ASSERT_TRUE(session->waitForQuery("#{alternate_on}", "1")) << session->capture();
+  ASSERT_TRUE(session->waitForText("Today's entry")) << session->capture();
+  const PaneImage after = shownImage();
+  auto differing = differences(before, after);
+  EXPECT_TRUE(differing.empty()) << "after fg: " << ::testing::PrintToString(differing) << "\n" << session->capture();
+  differing = differences(after, freshRepaint(*session, *viewer));
+  EXPECT_TRUE(differing.empty()) << ::testing::PrintToString(differing);
+
+  // The keyboard is the program's again: keys act at once, no Enter needed, nothing echoed.
+  keys({"Escape"});
+  ASSERT_TRUE(session->waitForText("Continue...(y/N)")) << session->capture();
+  keys({"y"});
+  ASSERT_TRUE(session->waitForText("Enter Calendar Number or Option:")) << session->capture();
+  keys({"x"});
+  ASSERT_TRUE(session->waitForQuery("#{alternate_on}", "0")) << session->capture();
+  ASSERT_TRUE(session->waitForText("[launcher status 0]")) << session->captureWithHistory();
+  const std::string history = session->captureWithHistory();
+  EXPECT_NE(history.find("\nMODES: echo icanon icrnl isig"), std::string::npos) << history;
+  EXPECT_EQ(history.find("^[["), std::string::npos) << "no key echoed by a cooked terminal\n" << history;
+}
+
 TEST_P(Stops, WithoutJobControlAStopLeavesTheScreenAsItIs) {
   // sh -c: no job control, nobody would continue a stopped program.
   start(GetParam());
