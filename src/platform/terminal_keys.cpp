@@ -81,15 +81,14 @@ void TerminalConsole::measureTerminal() {
 
 void TerminalConsole::answerNotices() {
   const handover::Notices notices = handover::takeNotices();
-  // Moved to the background while running (bg after a stop of the launcher alone): the
-  // terminal is another job's, so the program stops as if it had read from there.
+  // Found in the background (continued with bg after a stop from outside, or the terminal
+  // given to another job): the program stops as a read from there would stop it.
   const bool background = handover::jobControl() && handover::inBackground();
   if ((notices.stopAsked && handover::jobControl()) || background) {
     stopForTheShell();
   } else if (notices.continued) {
-    // Continued after a stop the program could not see (SIGSTOP): in the background it
-    // stays stopped until fg; then the shell may have changed the modes and the screen.
-    if (handover::jobControl() && handover::inBackground()) handover::stopUntilContinued();
+    // Continued after a stop the program could not see (SIGSTOP from outside): the shell
+    // may have changed the modes and the screen meanwhile.
     handover::enterAgain();
     repaintAll();
   }

@@ -1,6 +1,7 @@
 // The program on the terminal types people use: each screen, as the program drew it step by
 // step, against a full repaint of the same place, in characters and colours; a stop and
-// `fg` from an interactive shell; a stop where no shell would continue the program; the
+// `fg` from an interactive shell, also under a launcher script in the same job; a stop where
+// no shell would continue the program; the month view without colours; the
 // terminals that cannot show the screens refused before any file is touched.
 #include <gtest/gtest.h>
 
