@@ -147,6 +147,48 @@ TEST_F(PasteInTerminal, OnEveryScreenOutsideAFieldAPasteIsIgnoredWithTheBell) {
   EXPECT_EQ(textsOf("TEMBROL1.DTE"), (std::vector<std::string>{"Past entry", "Entry 1"}));
 }
 
+TEST_F(PasteInTerminal, ThePrintFieldsAndTheHighlightPromptTakeOnlyWhatFits) {
+  startOnACalendar();
+  keys({"F3"});
+  waitFor("# Months:");
+  session->paste("12\n1992");  // the month field: two digits, then a blank it refuses
+  waitFor("   Month: 12");
+  EXPECT_TRUE(session->waitForQuery("#{window_bell_flag}", "1"));
+  EXPECT_TRUE(shows("    Year: 1991")) << session->capture();
+  keys({"Escape"});
+  waitFor("Entry 1");
+  keys({"Escape"});
+  waitFor("Continue...(y/N)");
+  keys({"y"});
+  waitFor("Enter Calendar Number or Option:");
+
+  keys({"p"});
+  waitFor("Enter Option:");
+  session->paste("0\n");  // the printer menu: 0 would open the code entry
+  keys({"Escape"});
+  waitFor("Enter Calendar Number or Option:");
+  keys({"p"});
+  waitFor("Enter Option:");
+  keys({"0"});
+  waitFor("Dec.");
+  session->paste("27\n69");  // a code field: the digits only
+  waitFor("Dec. \u2502" "27");
+  keys({"Escape"});
+  waitFor("Enter Option:");
+  keys({"Escape"});
+  waitFor("Enter Calendar Number or Option:");
+
+  keys({"s"});
+  waitFor("Enter Definition:");
+  session->paste("14\n");
+  type("5");  // still typing the same line: the line end was a blank
+  waitFor("Enter Definition: 14 5");
+  keys({"BSpace", "BSpace", "Enter"});
+  waitFor("Enter Calendar Number or Option:");
+  keys({"x"});
+  waitForExit(0);
+}
+
 TEST_F(PasteInTerminal, BracketedPasteIsOffOnceTheProgramHasEnded) {
   prepareCalendars({{'1', "Work"}}, {{}});
   removeStaleFakeClockFiles();
