@@ -52,7 +52,9 @@ class KeyHandler {
  public:
   KeyHandler(FieldEditor& editor, shell::App& app) : ed_(editor), app_(app), screen_(app.io.screen) {}
 
-  After handle(const Key& key) {
+  After handle(const platform::Input& input) {
+    if (input.isPaste()) return pasted(input.pasted);
+    const Key& key = input.key;
     if (key.isExtended()) return handleExtended(key.scan);
     switch (key.code) {
       case platform::kEnter: return After::kEnter;
@@ -145,6 +147,22 @@ class KeyHandler {
     return moveRight(1);
   }
 
+  // Pasted text is typed into the current field only: it stops at the field's end, or at the
+  // first character the field refuses, with the bell; the cursor stays in the field then.
+  After pasted(std::string_view text) {
+    const auto room = static_cast<std::size_t>(field().lastColumn - ed_.cursorColumn + 1);
+    std::size_t count = std::min(text.size(), room);
+    if (styleOf(ed_.mode).digitsOnly) {
+      const auto refused = text.find_first_not_of("0123456789");
+      if (refused != std::string_view::npos) count = std::min(count, refused);
+    }
+    if (count > 0) writeAt(ed_.cursorColumn, text.substr(0, count));
+    if (count == text.size()) return moveRight(static_cast<int>(count));
+    app_.io.bell();
+    ed_.cursorColumn = std::min(ed_.cursorColumn + static_cast<int>(count), field().lastColumn);
+    return After::kResume;
+  }
+
   After backspace() {
     if (ed_.cursorColumn == field().firstColumn) return After::kResume;
     --ed_.cursorColumn;
@@ -229,7 +247,7 @@ EditorExit FieldEditor::resume(shell::App& app) {
 
     After after;
     do {
-      after = handler.handle(app.io.waitKey());
+      after = handler.handle(app.io.waitInput());
     } while (after == After::kWait);
     if (after == After::kEnter) return EditorExit::kEnter;
     if (after == After::kEscape) return EditorExit::kEscape;

@@ -8,6 +8,9 @@
 // keep their values after the editor returns, so a caller can send the user back to one
 // field with editField.
 //
+// Pasted text goes into the current field as typed text, up to the field's end (the bell
+// where it does not fit); it never moves on to another field or acts as a key.
+//
 // F1 shows the three help boxes and F2 the month view over the form; both come back to the
 // same field and column.
 //

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <optional>
+#include <string>
 
 #include "platform/key.h"
 #include "platform/screen.h"
@@ -22,6 +23,9 @@ class Console {
   virtual std::optional<Key> waitKey(std::chrono::milliseconds timeout) = 0;
   // A short beep.
   virtual void bell() = 0;
+  // The text of the paste that the last key, ScanCode::kPaste, announced: code page 437,
+  // control characters as blanks. Empty once taken.
+  virtual std::string takePaste() { return {}; }
   // The signal (SIGHUP, SIGTERM, SIGINT) that asked the program to end, or 0. Once it is
   // set, pollKey and waitKey return nothing at once; the program saves what is open and
   // ends at its next key wait, never inside the signal handler.

@@ -1,5 +1,7 @@
 #include "platform/devices.h"
 
+#include <algorithm>
+
 namespace tembrola::platform {
 
 namespace {
@@ -11,20 +13,42 @@ void Devices::checkEndSignal() const {
   if (const int signal = console.endSignal(); signal != 0) throw EndRequested{signal};
 }
 
-Key Devices::waitKey() {
+void Devices::refusePaste() {
+  console.takePaste();
+  console.bell();
+}
+
+Input Devices::waitInput() {
   for (;;) {
     checkEndSignal();
     console.present(screen);
-    if (auto key = console.waitKey(kNoLimit)) return *key;
+    if (auto key = console.waitKey(kNoLimit)) {
+      Input input{*key, {}};
+      if (input.isPaste()) input.pasted = console.takePaste();
+      return input;
+    }
+  }
+}
+
+Key Devices::waitKey() {
+  for (;;) {
+    const Input input = waitInput();
+    if (!input.isPaste()) return input.key;
+    console.bell();
   }
 }
 
 std::optional<Key> Devices::waitKeyFor(std::chrono::milliseconds timeout) {
-  checkEndSignal();
-  console.present(screen);
-  auto key = console.waitKey(timeout);
-  checkEndSignal();
-  return key;
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    checkEndSignal();
+    console.present(screen);
+    auto key = console.waitKey(std::max(std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()),
+                                        std::chrono::milliseconds(0)));
+    checkEndSignal();
+    if (!key || !key->is(ScanCode::kPaste)) return key;
+    refusePaste();
+  }
 }
 
 std::optional<Key> Devices::pollKey() {
@@ -32,6 +56,10 @@ std::optional<Key> Devices::pollKey() {
   console.present(screen);
   auto key = console.pollKey();
   checkEndSignal();
+  if (key && key->is(ScanCode::kPaste)) {
+    refusePaste();
+    return std::nullopt;
+  }
   return key;
 }
 
@@ -45,8 +73,24 @@ std::string readLine(Devices& devices, std::string_view prompt, std::size_t maxL
   screen.write(prompt);
   screen.showCursor(true);
   std::string line;
+  // A character at the cursor if the row and the line have room; false (and the bell) if not.
+  const auto add = [&](char c) {
+    if (screen.cursor().column >= kColumns || line.size() >= maxLength) {
+      devices.bell();
+      return false;
+    }
+    line.push_back(c);
+    screen.write(c);
+    return true;
+  };
   for (;;) {
-    const Key key = devices.waitKey();
+    const Input input = devices.waitInput();
+    if (input.isPaste()) {
+      for (char c : input.pasted)
+        if (!add(c)) break;
+      continue;
+    }
+    const Key key = input.key;
     if (key.is(kEnter)) break;
     if (key.is(kBackspace)) {
       if (line.empty()) continue;
@@ -57,13 +101,11 @@ std::string readLine(Devices& devices, std::string_view prompt, std::size_t maxL
       screen.locate(at.row, at.column - 1);
       continue;
     }
-    const bool roomOnRow = screen.cursor().column < kColumns;
-    if (key.isExtended() || key.code < kFirstPrintable || !roomOnRow || line.size() >= maxLength) {
+    if (key.isExtended() || key.code < kFirstPrintable) {
       devices.bell();
       continue;
     }
-    line.push_back(static_cast<char>(key.code));
-    screen.write(static_cast<char>(key.code));
+    add(static_cast<char>(key.code));
   }
   screen.showCursor(false);
   screen.endLine();

@@ -17,6 +17,14 @@
 
 namespace tembrola::platform {
 
+// A key, or text the user pasted: then `key` is ScanCode::kPaste and `pasted` holds the
+// text (code page 437, control characters as blanks).
+struct Input {
+  Key key;
+  std::string pasted;
+  bool isPaste() const { return key.is(ScanCode::kPaste); }
+};
+
 class Devices {
  public:
   Devices(Console& console, Clock& clock, PrinterPort& printerPort, std::filesystem::path dataFolder)
@@ -29,8 +37,11 @@ class Devices {
   std::filesystem::path dataFolder;
 
   // The key routines below raise EndRequested once the console reports an end signal.
+  // A paste is never a key: waitKey, waitKeyFor and pollKey drop it with one bell.
   // Shows the screen, then blocks until a key arrives.
   Key waitKey();
+  // The same, but a paste comes back with its text: for the places that take typed text.
+  Input waitInput();
   // Shows the screen, then blocks until a key arrives or the timeout passes.
   std::optional<Key> waitKeyFor(std::chrono::milliseconds timeout);
   // Shows the screen and returns a key if one is waiting, without waiting.
@@ -42,11 +53,13 @@ class Devices {
 
  private:
   void checkEndSignal() const;
+  void refusePaste();  // a paste where no text is taken: dropped with the bell
 };
 
 // Reads a typed line at the cursor with echo in the current colour, after writing the
 // prompt: printable characters are added (typed text beyond the row's end or maxLength is
-// refused with the bell), Backspace removes the last one, Enter ends. The line comes back
+// refused with the bell), Backspace removes the last one, Enter ends. Pasted text is added
+// as typed, up to the same limits (the bell where it stops). The line comes back
 // in code page 437 without its end.
 std::string readLine(Devices& devices, std::string_view prompt, std::size_t maxLength = 255);
 

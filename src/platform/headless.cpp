@@ -8,6 +8,13 @@ void HeadlessConsole::type(std::string_view text) {
   for (char c : text) press(Key::character(static_cast<std::uint8_t>(c)));
 }
 
+std::string HeadlessConsole::takePaste() {
+  if (pastes_.empty()) return {};
+  std::string text = std::move(pastes_.front());
+  pastes_.pop_front();
+  return text;
+}
+
 void HeadlessConsole::present(const Screen&) { ++presents_; }
 
 std::optional<Key> HeadlessConsole::pollKey() {

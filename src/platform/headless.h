@@ -26,6 +26,11 @@ class HeadlessConsole : public Console, public Clock {
   void press(std::uint8_t code) { press(Key::character(code)); }
   // Each byte of the text as one key (code page 437 bytes; use utf8ToCp437 for others).
   void type(std::string_view text);
+  // A paste of the text (code page 437, as the terminal backend hands it on) as the next key.
+  void paste(std::string text) {
+    press(ScanCode::kPaste);
+    pastes_.push_back(std::move(text));
+  }
   std::size_t pendingKeys() const { return keys_.size(); }
   // Acts as a SIGHUP or SIGTERM arriving once the scripted keys before it are read.
   void endAfterKeys(int signal) {
@@ -43,6 +48,7 @@ class HeadlessConsole : public Console, public Clock {
   std::optional<Key> pollKey() override;
   std::optional<Key> waitKey(std::chrono::milliseconds timeout) override;
   void bell() override { ++bells_; }
+  std::string takePaste() override;
   int endSignal() const override { return consumed_ >= endAfter_ ? endSignal_ : 0; }
 
   std::string dateText() override { return date_; }
@@ -51,6 +57,7 @@ class HeadlessConsole : public Console, public Clock {
 
  private:
   std::deque<Key> keys_;
+  std::deque<std::string> pastes_;  // the texts of the kPaste keys in keys_
   std::string date_ = "06-15-1991";
   std::string time_ = "09:30:00";
   int bells_ = 0;

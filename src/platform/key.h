@@ -35,6 +35,9 @@ enum class ScanCode : std::uint8_t {
   kCtrlHome = 119,
   kF11 = 133,
   kF12 = 134,
+  // Not a key: text the user pasted has arrived (see Console::takePaste); only the places
+  // that take typed text accept it.
+  kPaste = 254,
   // An extended key the terminal sent that no PC key stands for: every screen answers it
   // as any other key it does not use.
   kUnknown = 255,

@@ -1,5 +1,6 @@
 #include "platform/key_decoder.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -90,10 +91,10 @@ Named tildeKey(int number) {
   }
 }
 
-DecodedKey keyOf(Key key, std::size_t length) { return {DecodedKey::Kind::kKey, key, length}; }
+DecodedKey keyOf(Key key, std::size_t length) { return {DecodedKey::Kind::kKey, key, length, {}}; }
 DecodedKey unknown(std::size_t length) { return keyOf(Key::extended(ScanCode::kUnknown), length); }
-DecodedKey incomplete() { return {DecodedKey::Kind::kIncomplete, {}, 0}; }
-DecodedKey refused(std::size_t length) { return {DecodedKey::Kind::kRefused, {}, length}; }
+DecodedKey incomplete() { return {DecodedKey::Kind::kIncomplete, {}, 0, {}}; }
+DecodedKey refused(std::size_t length) { return {DecodedKey::Kind::kRefused, {}, length, {}}; }
 
 // The numbers of a parameter string "1;5": empty ones are 0; nothing when it holds other
 // characters (private forms such as "<0;3" of mouse reports).
@@ -116,15 +117,23 @@ std::optional<std::array<int, 2>> parameters(std::string_view text) {
 // The xterm modifier parameter (1 + bits) as bits; 0 when absent.
 int modifierBits(int parameter) { return parameter > 1 ? parameter - 1 : 0; }
 
-// ESC [ ...: parameters, intermediates, a final byte.
-DecodedKey decodeCsi(std::string_view bytes, bool complete) {
+// An X10 mouse report: ESC [ M and three bytes (button, column, row), whatever their values.
+constexpr std::size_t kX10MouseLength = 6;
+
+// ESC [ ...: parameters, intermediates, a final byte. `alt`: the modifier bits a leading Esc
+// adds (rxvt and PuTTY send Alt + a key as Esc and the key's sequence).
+DecodedKey decodeCsi(std::string_view bytes, bool complete, int alt) {
   constexpr std::size_t kStart = 2;
   if (bytes.size() > kStart && bytes[kStart] == '[') {  // the Linux console's F1-F5: ESC [ [ A
     if (bytes.size() == kStart + 1) return complete ? unknown(bytes.size()) : incomplete();
     const char final = bytes[kStart + 1];
     const Named named = final >= 'A' && final <= 'E' ? static_cast<Named>(static_cast<int>(Named::kF1) + final - 'A')
                                                      : Named::kNone;
-    return keyOf(extendedKey(named, 0), kStart + 2);
+    return keyOf(extendedKey(named, alt), kStart + 2);
+  }
+  if (bytes.size() > kStart && bytes[kStart] == 'M') {  // left on by an earlier program: swallowed whole
+    if (bytes.size() >= kX10MouseLength) return unknown(kX10MouseLength);
+    return complete ? unknown(bytes.size()) : incomplete();
   }
   std::size_t end = kStart;
   while (end < bytes.size() && bytes[end] >= 0x30 && bytes[end] <= 0x3F) ++end;
@@ -145,24 +154,26 @@ DecodedKey decodeCsi(std::string_view bytes, bool complete) {
   if (!numbers || intermediates) return unknown(length);
   const char final = bytes[end];
   switch (final) {
-    case '~': return keyOf(extendedKey(tildeKey((*numbers)[0]), modifierBits((*numbers)[1])), length);
-    case '$': return keyOf(extendedKey(tildeKey((*numbers)[0]), kShiftBit), length);  // rxvt
-    case '^': return keyOf(extendedKey(tildeKey((*numbers)[0]), kCtrlBit), length);   // rxvt
-    case 'Z': return keyOf(extendedKey(Named::kShiftTab, modifierBits((*numbers)[1])), length);
+    case '~': return keyOf(extendedKey(tildeKey((*numbers)[0]), modifierBits((*numbers)[1]) | alt), length);
+    case '$': return keyOf(extendedKey(tildeKey((*numbers)[0]), kShiftBit | alt), length);  // rxvt
+    case '^': return keyOf(extendedKey(tildeKey((*numbers)[0]), kCtrlBit | alt), length);   // rxvt
+    case 'Z': return keyOf(extendedKey(Named::kShiftTab, modifierBits((*numbers)[1]) | alt), length);
     case 'a': case 'b': case 'c': case 'd':  // rxvt's Shift + arrows
-      return keyOf(extendedKey(letterKey(static_cast<char>(final - 'a' + 'A')), kShiftBit), length);
-    default: return keyOf(extendedKey(letterKey(final), modifierBits((*numbers)[1])), length);
+      return keyOf(extendedKey(letterKey(static_cast<char>(final - 'a' + 'A')), kShiftBit | alt), length);
+    default: return keyOf(extendedKey(letterKey(final), modifierBits((*numbers)[1]) | alt), length);
   }
 }
 
-// ESC O ...: the cursor keys and F1-F4 in keypad mode, and the keypad itself.
-DecodedKey decodeSs3(std::string_view bytes, bool complete) {
+// ESC O ...: the cursor keys and F1-F4 in keypad mode, and the keypad itself. `alt` as for
+// decodeCsi.
+DecodedKey decodeSs3(std::string_view bytes, bool complete, int alt) {
   constexpr std::size_t kStart = 2;
   constexpr std::string_view kKeypad = "*+,-./0123456789";  // ESC O j ... ESC O y
   std::size_t end = kStart;
   while (end < bytes.size() && ((bytes[end] >= '0' && bytes[end] <= '9') || bytes[end] == ';')) ++end;
   if (end >= bytes.size()) {
-    if (end == kStart) return complete ? keyOf(Key::extended(altLetterScanCode('O')), kStart) : incomplete();
+    // Esc and a capital O that stayed alone: Esc, then the letter.
+    if (end == kStart) return complete ? keyOf(Key::character(kEscape), 1) : incomplete();
     return complete ? unknown(end) : incomplete();
   }
   const std::size_t length = end + 1;
@@ -170,11 +181,13 @@ DecodedKey decodeSs3(std::string_view bytes, bool complete) {
   if (!numbers) return unknown(length);
   const char final = bytes[end];
   // Old xterm forms put the modifier alone: ESC O 5 P.
-  const int modifiers = modifierBits((*numbers)[1] != 0 ? (*numbers)[1] : (*numbers)[0]);
+  const int modifiers = modifierBits((*numbers)[1] != 0 ? (*numbers)[1] : (*numbers)[0]) | alt;
+  const bool keypad = final == 'M' || (final >= 'j' && final <= 'y');
+  if (keypad && alt != 0) return unknown(length);  // Alt + a keypad key: no PC code the screens use
   if (final == 'M') return keyOf(Key::character(kEnter), length);
   if (final >= 'j' && final <= 'y') return keyOf(Key::character(static_cast<std::uint8_t>(kKeypad[final - 'j'])), length);
   if (final >= 'a' && final <= 'd')  // rxvt's Ctrl + arrows
-    return keyOf(extendedKey(letterKey(static_cast<char>(final - 'a' + 'A')), kCtrlBit), length);
+    return keyOf(extendedKey(letterKey(static_cast<char>(final - 'a' + 'A')), kCtrlBit | alt), length);
   const auto c = static_cast<unsigned char>(final);
   if (c < 0x40 || c > 0x7E) return unknown(end);
   return keyOf(extendedKey(letterKey(final), modifiers), length);
@@ -195,19 +208,34 @@ std::optional<DecodedKey> describedKey(std::string_view bytes, bool complete, co
   return best;
 }
 
+// A CSI or SS3 sequence at the start of `bytes`; `alt` as for decodeCsi.
+DecodedKey decodeSequence(std::string_view bytes, bool complete, const KeySequences& described, int alt) {
+  const DecodedKey builtIn = bytes[1] == '[' ? decodeCsi(bytes, complete, alt) : decodeSs3(bytes, complete, alt);
+  const bool undecided = builtIn.kind == DecodedKey::Kind::kIncomplete || builtIn.key.is(ScanCode::kUnknown);
+  if (undecided && !described.empty() && alt == 0)
+    if (auto key = describedKey(bytes, complete, described)) return *key;
+  return builtIn;
+}
+
+bool startsSequence(char c) { return c == '[' || c == 'O'; }
+
 DecodedKey decodeEscape(std::string_view bytes, bool complete, const KeySequences& described) {
   if (bytes.size() == 1) return complete ? keyOf(Key::character(kEscape), 1) : incomplete();
   const char second = bytes[1];
-  if (second == '[' || second == 'O') {
-    const DecodedKey builtIn = second == '[' ? decodeCsi(bytes, complete) : decodeSs3(bytes, complete);
-    const bool undecided = builtIn.kind == DecodedKey::Kind::kIncomplete || builtIn.key.is(ScanCode::kUnknown);
-    if (undecided && !described.empty())
-      if (auto key = describedKey(bytes, complete, described)) return *key;
-    return builtIn;
+  if (startsSequence(second)) return decodeSequence(bytes, complete, described, 0);
+  if (second == kEsc) {
+    // Alt + a cursor or function key as rxvt and PuTTY send it: Esc before the key's sequence.
+    if (bytes.size() == 2) return complete ? keyOf(Key::character(kEscape), 1) : incomplete();
+    if (!startsSequence(bytes[2])) return keyOf(Key::character(kEscape), 1);
+    const DecodedKey inner = decodeSequence(bytes.substr(1), complete, described, kAltBit);
+    if (inner.kind == DecodedKey::Kind::kIncomplete) return inner;
+    if (inner.key == Key::character(kEscape)) return keyOf(Key::character(kEscape), 1);  // Esc Esc O cut off
+    return {inner.kind, inner.key, inner.length + 1, {}};
   }
-  // Alt + a letter arrives as Esc and the letter; Esc before anything else is Esc alone.
+  // Alt+D is the one Alt + letter the screens use; Esc before any other letter is Esc, and
+  // the letter is the next key (a quick Esc then "y" answers the leave box).
   const ScanCode alt = altLetterScanCode(second);
-  if (alt != ScanCode::kNone) return keyOf(Key::extended(alt), 2);
+  if (alt == ScanCode::kAltD) return keyOf(Key::extended(alt), 2);
   return keyOf(Key::character(kEscape), 1);
 }
 
@@ -220,7 +248,7 @@ std::size_t utf8Length(unsigned char lead) {
 
 DecodedKey decodeText(std::string_view bytes, bool complete) {
   const auto lead = static_cast<unsigned char>(bytes[0]);
-  if (lead == 0) return {DecodedKey::Kind::kIgnored, {}, 1};
+  if (lead == 0) return {DecodedKey::Kind::kIgnored, {}, 1, {}};
   if (lead == kDelete) return keyOf(Key::character(kBackspace), 1);
   if (lead < 0x80) return keyOf(Key::character(lead), 1);
   const std::size_t length = utf8Length(lead);
@@ -246,23 +274,100 @@ DecodedKey decodeKey(std::string_view bytes, bool complete, const KeySequences& 
   return decodeText(bytes, complete);
 }
 
-void KeyReader::add(std::string_view bytes) {
+namespace {
+constexpr std::string_view kPasteStart = "\033[200~";
+constexpr std::string_view kPasteEnd = "\033[201~";
+constexpr char kCarriageReturn = '\r';
+constexpr char kLineFeedByte = '\n';
+constexpr char32_t kLastC1 = 0x9F;
+constexpr char32_t kFirstC1 = 0x80;
+}  // namespace
+
+std::string pastedText(std::string_view utf8) {
+  std::string text;
+  std::size_t at = 0;
+  while (at < utf8.size()) {
+    if (utf8[at] == kCarriageReturn && at + 1 < utf8.size() && utf8[at + 1] == kLineFeedByte) ++at;  // one line end
+    const char32_t c = nextUtf8Character(utf8, at);
+    if (c < kFirstPrintable || c == kDelete || (c >= kFirstC1 && c <= kLastC1)) {
+      text += ' ';
+      continue;
+    }
+    const auto byte = unicodeToCp437(c);
+    text += byte && *byte >= kFirstPrintable && *byte != kDelete ? static_cast<char>(*byte) : '?';
+  }
+  return text;
+}
+
+void KeyReader::add(std::string_view bytes, TimePoint now) {
   if (bytes.empty()) return;
-  if (bytes_.size() == 1 && bytes_[0] == kEsc && bytes[0] != '[' && bytes[0] != 'O') escapeAlone_ = true;
+  lastArrival_ = now;
+  if (!pasting_ && bytes_.size() == 1 && bytes_[0] == kEsc && bytes[0] != '[' && bytes[0] != 'O') escapeAlone_ = true;
   bytes_ += bytes;
 }
 
+std::optional<KeyReader::TimePoint> KeyReader::decisionTime() const {
+  if (pasting_) return lastArrival_ + kPasteDelay;
+  if (bytes_.empty()) return std::nullopt;
+  const bool loneEscape = bytes_.size() == 1 && bytes_[0] == kEsc;
+  return lastArrival_ + (loneEscape ? kEscapeDelay : kSequenceDelay);
+}
+
+std::optional<DecodedKey> KeyReader::next(TimePoint now) {
+  const auto decide = decisionTime();
+  return next(decide.has_value() && now >= *decide);
+}
+
 std::optional<DecodedKey> KeyReader::next(bool delayPassed) {
+  if (pasting_) return continuePaste(delayPassed);
   if (bytes_.empty()) return std::nullopt;
   DecodedKey decoded;
   if (escapeAlone_) {
     escapeAlone_ = false;
     decoded = keyOf(Key::character(kEscape), 1);
+  } else if (bytes_.starts_with(kPasteStart)) {
+    bytes_.erase(0, kPasteStart.size());
+    pasting_ = true;
+    paste_.clear();
+    return continuePaste(delayPassed);
   } else {
     decoded = decodeKey(bytes_, delayPassed, described_);
     if (decoded.kind == DecodedKey::Kind::kIncomplete) return std::nullopt;
   }
   bytes_.erase(0, decoded.length);
+  return decoded;
+}
+
+void KeyReader::takeIntoPaste(std::size_t count) {
+  // Room for the longest paste in UTF-8 (four bytes a character at most); the rest is dropped.
+  constexpr std::size_t kLongestPasteBytes = kLongestPaste * 4;
+  const std::size_t room = kLongestPasteBytes - std::min(paste_.size(), kLongestPasteBytes);
+  paste_.append(bytes_, 0, std::min(count, room));
+  bytes_.erase(0, count);
+}
+
+std::optional<DecodedKey> KeyReader::continuePaste(bool delayPassed) {
+  if (const auto end = bytes_.find(kPasteEnd); end != std::string::npos) {
+    takeIntoPaste(end);
+    bytes_.erase(0, kPasteEnd.size());
+    return endPaste();
+  }
+  // What may be the start of the end mark stays back; the rest is pasted text.
+  std::size_t keep = 0;
+  if (const auto escape = bytes_.rfind(kEsc);
+      escape != std::string::npos && kPasteEnd.starts_with(std::string_view(bytes_).substr(escape)))
+    keep = bytes_.size() - escape;
+  takeIntoPaste(bytes_.size() - keep);
+  if (!delayPassed) return std::nullopt;
+  takeIntoPaste(bytes_.size());  // the end mark never came: the paste ends with what arrived
+  return endPaste();
+}
+
+DecodedKey KeyReader::endPaste() {
+  pasting_ = false;
+  DecodedKey decoded{DecodedKey::Kind::kPaste, Key::extended(ScanCode::kPaste), 0, pastedText(paste_)};
+  if (decoded.text.size() > kLongestPaste) decoded.text.resize(kLongestPaste);
+  paste_.clear();
   return decoded;
 }
 

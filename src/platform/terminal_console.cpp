@@ -54,6 +54,7 @@ TerminalConsole::TerminalConsole() {
   clearok(curscr, FALSE);
   untouchwin(stdscr);
   refresh();
+  handover::switchPasteModeOn();
 }
 
 std::optional<std::string> TerminalConsole::terminalTypeProblem() {

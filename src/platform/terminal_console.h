@@ -11,10 +11,14 @@
 // SIGHUP and SIGINT do not end the program by themselves: they are reported by endSignal
 // and end the key waits, so the program can save and end in its own time.
 //
-// A stop (SIGTSTP) gives the terminal back and takes it again when the shell continues
-// the program, which then draws the whole screen again; where no job-control shell would
-// continue it, the program does not stop and its screen stays. Stops, continues and
-// resizes are answered at the next key wait or key poll.
+// A stop (SIGTSTP, or the program finding itself in the background) gives the terminal back
+// and takes it again when the shell continues the program, which then draws the whole screen
+// again; this holds under a launcher in the same job too. Where no job-control shell would
+// continue it, the program does not stop and its screen stays. Stops, continues and resizes
+// are answered at the next key wait or key poll.
+//
+// Bracketed paste is on while the program has the terminal: a paste arrives as one key,
+// ScanCode::kPaste, whose text takePaste gives.
 //
 // REQUIRES: standard input and output are a terminal (see stdioIsTerminal); at most one
 // TerminalConsole exists at a time.
@@ -64,6 +68,7 @@ class TerminalConsole : public Console {
   // signal or the timeout; never spins.
   std::optional<Key> waitKey(std::chrono::milliseconds timeout) override;
   void bell() override;
+  std::string takePaste() override;
   // SIGHUP, SIGTERM or SIGINT once one has arrived (the first one counts), or 0. A
   // hangup seen on the keyboard counts as SIGHUP; after it nothing is drawn any more.
   int endSignal() const override;
@@ -141,6 +146,7 @@ class TerminalConsole : public Console {
   int columns_ = 0;
   KeyReader reader_;
   bool hungUp_ = false;                // the keyboard reported the terminal gone
+  std::string pasted_;                 // the text of the last paste, until taken
 };
 
 }  // namespace tembrola::platform

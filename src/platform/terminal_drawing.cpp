@@ -92,9 +92,12 @@ CellLook TerminalConsole::lookOf(std::uint8_t attribute) const {
     look.background = cursesColour(background);
     look.bold = bright && !brightColours_;
   } else {
+    // Without colours: a background shows reversed, a bright foreground bold, a red one
+    // underlined. A red background under other text than the title bars' bright white (the
+    // month view's days with entries) is underlined too, so it differs from a white one.
     look.reverse = background != kBlack;
     look.bold = bright;
-    look.underline = foreground % kPcColours == kRed;
+    look.underline = foreground % kPcColours == kRed || (background == kRed && foreground != kBrightWhite);
   }
   return look;
 }

@@ -34,8 +34,15 @@ constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT};
 constexpr int kIgnoredSignals[] = {SIGTTOU, SIGPIPE};
 // Signals of a crash: terminal back, then the signal again with the handler from before.
 constexpr int kCrashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGQUIT};
-// Signals the drawing answers at the next key wait: a resize, a stop, a continue.
-constexpr int kNoticeSignals[] = {SIGWINCH, SIGTSTP, SIGCONT};
+// Signals the drawing answers at the next key wait: a resize, a stop, a continue, a read
+// from the background.
+constexpr int kNoticeSignals[] = {SIGWINCH, SIGTSTP, SIGCONT, SIGTTIN};
+// Signals that stop the program; held back while a frame goes out, so a stop never cuts one.
+constexpr int kStopSignals[] = {SIGTSTP, SIGTTIN};
+
+// Bracketed paste: the terminal marks pasted text, so a paste never reads as keys.
+constexpr std::string_view kPasteModeOn = "\033[?2004h";
+constexpr std::string_view kPasteModeOff = "\033[?2004l";
 
 // Terminal capabilities that undo curses mode: attributes, cursor, keypad, alternate screen.
 constexpr const char* kResetCapabilities[] = {"sgr0", "cnorm", "rmkx", "rmcup"};
@@ -54,6 +61,8 @@ struct TakenTerminal {
   std::size_t resetLength = 0;
   Bytes enterBytes{};
   std::size_t enterLength = 0;
+  Bytes stopPosition{};         // the cursor to the bottom row, where the shell prompts after a stop
+  std::size_t stopPositionLength = 0;
   struct sigaction previous[NSIG]{};  // handlers in force before ours
   bool handlersInstalled = false;
 };
@@ -65,6 +74,7 @@ std::atomic<int> wakeWriteFd{-1};    // the self-pipe: written when a signal arr
 std::atomic<bool> resizedFlag{false};
 std::atomic<bool> stopFlag{false};
 std::atomic<bool> continuedFlag{false};
+std::atomic<bool> leftFlag{false};   // given back for a stop: nothing is drawn until enterAgain
 int wakeReadFd = -1;
 static_assert(std::atomic<bool>::is_always_lock_free, "used from signal handlers");
 static_assert(std::atomic<int>::is_always_lock_free, "used from signal handlers");
@@ -85,9 +95,16 @@ std::size_t collectBytes(const char* const (&names)[N], Bytes& out) {
   return length;
 }
 
+// Appends literal bytes as far as they fit.
+std::size_t appendBytes(std::string_view bytes, Bytes& out, std::size_t length) {
+  for (char c : bytes)
+    if (length < out.size()) out[length++] = c;
+  return length;
+}
+
 void collectResetBytes() {
-  state.resetLength = collectBytes(kResetCapabilities, state.resetBytes);
-  state.enterLength = collectBytes(kEnterCapabilities, state.enterBytes);
+  state.resetLength = appendBytes(kPasteModeOff, state.resetBytes, collectBytes(kResetCapabilities, state.resetBytes));
+  state.enterLength = appendBytes(kPasteModeOn, state.enterBytes, collectBytes(kEnterCapabilities, state.enterBytes));
 }
 
 // Writes bytes to the terminal with async-signal-safe calls only.
@@ -101,6 +118,15 @@ void writeBytes(const Bytes& out, std::size_t length) noexcept {
     bytes += n;
     left -= static_cast<std::size_t>(n);
   }
+}
+
+// Gives the terminal back for a stop, once; from a signal handler too. Where the shell was
+// quicker and has the terminal already, it sets its own modes: only the screen goes back.
+void leaveOnce() noexcept {
+  if (!terminalTaken || leftFlag.exchange(true)) return;
+  writeBytes(state.stopPosition, state.stopPositionLength);
+  writeBytes(state.resetBytes, state.resetLength);
+  if (state.haveOriginal && !inBackground()) ::tcsetattr(kTerminalFd, TCSANOW, &state.original);
 }
 
 void giveBackFromSignal() noexcept {
@@ -128,9 +154,14 @@ void recordEndSignal(int signal) noexcept {
 void onEndSignal(int signal) { recordEndSignal(signal); }
 
 void onNoticeSignal(int signal) {
+  const int savedErrno = errno;
   if (signal == SIGWINCH) resizedFlag = true;
-  if (signal == SIGTSTP) stopFlag = true;
+  if (signal == SIGTSTP || signal == SIGTTIN) stopFlag = true;
   if (signal == SIGCONT) continuedFlag = true;
+  // A stop of the whole job (Ctrl+Z in a shell, a launcher's group) lets the shell prompt
+  // at once: the terminal goes back here, before the shell writes, not at the next key wait.
+  if (signal == SIGTSTP && jobControl()) leaveOnce();
+  errno = savedErrno;
   wake();
 }
 
@@ -159,6 +190,13 @@ sigset_t handledSignals() {
   return set;
 }
 
+sigset_t stopSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int s : kStopSignals) sigaddset(&set, s);
+  return set;
+}
+
 // A crash from a stack overflow still finds a stack to give the terminal back on.
 void provideCrashStack() {
   stack_t current{};
@@ -184,8 +222,11 @@ void installSignalHandlers() {
   // Installed before curses starts, so it adds no handlers of its own for these.
   action.sa_handler = onNoticeSignal;
   for (int s : kNoticeSignals) {
-    ::sigaction(s, &action, &state.previous[s]);
-    if (s == SIGTSTP && ignoredBefore(s)) ::sigaction(s, &state.previous[s], nullptr);
+    struct sigaction notice = action;
+    // A read from the background is not restarted: it would only raise SIGTTIN again.
+    if (s == SIGTTIN) notice.sa_flags &= ~SA_RESTART;
+    ::sigaction(s, &notice, &state.previous[s]);
+    if ((s == SIGTSTP || s == SIGTTIN) && ignoredBefore(s)) ::sigaction(s, &state.previous[s], nullptr);
   }
   action.sa_flags = SA_ONSTACK;
   action.sa_handler = onCrashSignal;
@@ -229,7 +270,7 @@ void take() {
   state.haveOriginal = ::tcgetattr(kTerminalFd, &state.original) == 0;
   if (!openWakePipe()) throw std::runtime_error("cannot make the pipe that wakes the key wait");
   pendingEnd = 0;
-  resizedFlag = stopFlag = continuedFlag = false;
+  resizedFlag = stopFlag = continuedFlag = leftFlag = false;
   state.haveProgram = false;
   installSignalHandlers();  // before curses, so it adds no handlers of its own for these
 
@@ -262,6 +303,7 @@ void giveBack() noexcept {
       const char* sequence = tigetstr(name);
       if (sequence != nullptr && sequence != reinterpret_cast<char*>(-1)) putp(sequence);
     }
+    putp(std::string(kPasteModeOff).c_str());
     endwin();
     if (state.haveOriginal) ::tcsetattr(kTerminalFd, TCSADRAIN, &state.original);
     delscreen(state.screen);
@@ -286,9 +328,9 @@ Notices takeNotices() noexcept {
 }
 
 bool jobControl() noexcept {
-  const pid_t parent = ::getppid();
-  const pid_t parentGroup = ::getpgid(parent);
-  return parentGroup > 0 && parentGroup != ::getpgrp() && ::getsid(parent) == ::getsid(0);
+  // A job-control shell puts each job in a process group of its own; without one the
+  // program shares the group of the session's leader (sh -c, a terminal's own command).
+  return ::getpgrp() != ::getsid(0);
 }
 
 bool inBackground() noexcept {
@@ -298,27 +340,44 @@ bool inBackground() noexcept {
 
 void rememberProgramModes() noexcept { state.haveProgram = ::tcgetattr(kTerminalFd, &state.program) == 0; }
 
+void switchPasteModeOn() noexcept {
+  Bytes bytes{};
+  writeBytes(bytes, appendBytes(kPasteModeOn, bytes, 0));
+}
+
+void setStopPosition(std::string_view bytes) noexcept {
+  const sigset_t handled = handledSignals();
+  sigset_t before;
+  ::sigprocmask(SIG_BLOCK, &handled, &before);
+  state.stopPositionLength = appendBytes(bytes, state.stopPosition, 0);
+  ::sigprocmask(SIG_SETMASK, &before, nullptr);
+}
+
+bool leftForStop() noexcept { return leftFlag; }
+
+StopsHeld::StopsHeld() noexcept {
+  const sigset_t stops = stopSignals();
+  ::sigprocmask(SIG_BLOCK, &stops, &before_);
+}
+
+StopsHeld::~StopsHeld() { ::sigprocmask(SIG_SETMASK, &before_, nullptr); }
+
 void leaveForStop() noexcept {
-  if (!terminalTaken) return;
-  writeBytes(state.resetBytes, state.resetLength);
-  if (state.haveOriginal) ::tcsetattr(kTerminalFd, TCSADRAIN, &state.original);
+  const sigset_t handled = handledSignals();
+  sigset_t before;
+  ::sigprocmask(SIG_BLOCK, &handled, &before);
+  leaveOnce();
+  ::sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 void stopUntilContinued() noexcept {
-  struct sigaction stop{};
-  struct sigaction ours{};
-  stop.sa_handler = SIG_DFL;
-  sigemptyset(&stop.sa_mask);
-  ::sigaction(SIGTSTP, &stop, &ours);
-  sigset_t onlyStop, before;
-  sigemptyset(&onlyStop);
-  sigaddset(&onlyStop, SIGTSTP);
-  ::sigprocmask(SIG_UNBLOCK, &onlyStop, &before);
   do {
-    ::raise(SIGTSTP);  // the program stands still here until it is continued
+    // Where the shell has the terminal (the whole job was stopped, or it was continued with
+    // bg) the job stops as a read from the background stops it: the kernel would send SIGTTIN
+    // to the whole group, so a launcher in it stops too and the shell's fg continues both.
+    if (jobControl() && inBackground()) ::kill(0, SIGTTIN);
+    ::kill(::getpid(), SIGSTOP);  // stands still here until continued; SIGSTOP stops in any group
   } while (jobControl() && inBackground());
-  ::sigprocmask(SIG_SETMASK, &before, nullptr);
-  ::sigaction(SIGTSTP, &ours, nullptr);
   stopFlag = false;
   continuedFlag = false;
 }
@@ -327,6 +386,7 @@ void enterAgain() noexcept {
   if (!terminalTaken) return;
   if (state.haveProgram) ::tcsetattr(kTerminalFd, TCSADRAIN, &state.program);
   writeBytes(state.enterBytes, state.enterLength);
+  leftFlag = false;
 }
 
 int endSignal() noexcept { return pendingEnd; }

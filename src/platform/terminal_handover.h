@@ -10,16 +10,23 @@
 // terminal that is gone makes writes fail (EIO) instead of stopping or ending the program.
 //
 // The signals that concern the drawing are noticed the same way, recorded and the key wait
-// woken: a resize (SIGWINCH), a request to stop (SIGTSTP, unless the caller ignored it) and
-// a continue (SIGCONT). The backend answers them at its next key wait or key poll: it stops
-// only where a job-control shell will continue it, giving the terminal back first and
-// taking it again after.
+// woken: a resize (SIGWINCH), a request to stop (SIGTSTP or a read from the background,
+// SIGTTIN, unless the caller ignored them) and a continue (SIGCONT). The backend answers them
+// at its next key wait or key poll: it stops only where a job-control shell will continue
+// it (also under a launcher in the same job), giving the terminal back first and taking it
+// again after. A SIGTSTP gives the terminal back in the handler already, so a shell that
+// prompts at once (the whole job was stopped) prompts on its own screen.
+//
+// While the program has the terminal, bracketed paste is on; it is off whenever the
+// terminal is given back.
 //
 // The state lives here, not in the TerminalConsole, because signal handlers and std::exit
 // must reach it. Used only by the terminal backend (terminal_*.cpp); at most one terminal is
 // taken at a time.
 #pragma once
 
+#include <csignal>
+#include <string_view>
 #include <unistd.h>
 
 namespace tembrola::platform::handover {
@@ -45,17 +52,38 @@ struct Notices {
 };
 Notices takeNotices() noexcept;
 
-// True when a job-control shell gave the program a job of its own in the same session: a
-// stop is then followed by a continue. Without one the kernel would not stop the program.
+// True when a job-control shell made a job of the program (or of a launcher that started
+// it in the same process group): a stop is then followed by a continue.
 bool jobControl() noexcept;
 // True when another job has the terminal (the program was continued with bg).
 bool inBackground() noexcept;
 // Remembers the terminal modes the program set up, for enterAgain.
 void rememberProgramModes() noexcept;
-// Before a stop: the plain pen, the cursor, the normal screen and the modes found at the start.
+// Bracketed paste on, once the terminal is set up.
+void switchPasteModeOn() noexcept;
+// The bytes that put the cursor on the terminal's bottom row, written before the terminal is
+// given back for a stop.
+void setStopPosition(std::string_view bytes) noexcept;
+// True between a stop giving the terminal back and enterAgain: nothing may be written.
+bool leftForStop() noexcept;
+// Holds the stop signals back while it lives, so a frame goes out whole.
+class StopsHeld {
+ public:
+  StopsHeld() noexcept;
+  ~StopsHeld();
+  StopsHeld(const StopsHeld&) = delete;
+  StopsHeld& operator=(const StopsHeld&) = delete;
+
+ private:
+  sigset_t before_;
+};
+// Before a stop: the cursor on the bottom row, the plain pen, the cursor, the normal screen,
+// bracketed paste off and (unless the shell has the terminal already) the modes found at the
+// start; nothing when the SIGTSTP handler did it already.
 void leaveForStop() noexcept;
-// Stops the program as SIGTSTP does until it is continued in the foreground (continued in
-// the background, it stops again).
+// Stops the program (SIGSTOP to itself, which stops it whatever its process group) until it
+// is continued in the foreground; continued in the background (bg), it stops again with its
+// whole job, as a read from there would stop it.
 void stopUntilContinued() noexcept;
 // After a continue: the program's modes and the alternate screen again; what it shows is
 // for the caller to draw.

@@ -17,6 +17,7 @@
 #include <string>
 #include <sys/ioctl.h>
 #include <unistd.h>
+#include <utility>
 
 #include "platform/terminal_handover.h"
 
@@ -24,7 +25,7 @@ namespace tembrola::platform {
 
 namespace {
 
-constexpr int kEscapeDelayMs = 25;  // the rest of an escape sequence arrives this fast
+using SteadyClock = std::chrono::steady_clock;
 constexpr std::size_t kReadBytes = 256;
 
 struct DescribedKey {
@@ -73,16 +74,21 @@ void TerminalConsole::measureTerminal() {
     rows_ = LINES;
     columns_ = COLS;
   }
+  const char* address = tigetstr("cup");
+  if (address != nullptr && address != reinterpret_cast<char*>(-1))
+    if (const char* bottom = tiparm(address, rows_ - 1, 0)) handover::setStopPosition(bottom);
 }
 
 void TerminalConsole::answerNotices() {
   const handover::Notices notices = handover::takeNotices();
-  if (notices.stopAsked && handover::jobControl()) {
+  // Found in the background (continued with bg after a stop from outside, or the terminal
+  // given to another job): the program stops as a read from there would stop it.
+  const bool background = handover::jobControl() && handover::inBackground();
+  if ((notices.stopAsked && handover::jobControl()) || background) {
     stopForTheShell();
   } else if (notices.continued) {
-    // Continued after a stop the program could not see (SIGSTOP): in the background it
-    // stays stopped until fg; then the shell may have changed the modes and the screen.
-    if (handover::jobControl() && handover::inBackground()) handover::stopUntilContinued();
+    // Continued after a stop the program could not see (SIGSTOP from outside): the shell
+    // may have changed the modes and the screen meanwhile.
     handover::enterAgain();
     repaintAll();
   }
@@ -95,10 +101,8 @@ void TerminalConsole::answerNotices() {
 }
 
 void TerminalConsole::stopForTheShell() {
-  // The shell's prompt comes below what is left on a terminal without a second screen.
-  output_.moveTo(rows_ - 1, 0);
-  output_.resetLook();
-  output_.flush();
+  // The shell's prompt comes below what is left on a terminal without a second screen: the
+  // stop position (see measureTerminal) goes out first.
   handover::leaveForStop();
   handover::stopUntilContinued();
   handover::enterAgain();
@@ -117,13 +121,15 @@ void TerminalConsole::repaintAll() {
 void TerminalConsole::readKeyboard() {
   char bytes[kReadBytes];
   while (keyboardReadable(0)) {
+    // Another job has the terminal: a read would only raise SIGTTIN; the key wait stops.
+    if (handover::jobControl() && handover::inBackground()) return;
     const ssize_t n = ::read(handover::kKeyboardFd, bytes, sizeof bytes);
-    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EINTR) return;  // a signal to answer first
     if (n <= 0) {  // end of input or EIO: the terminal is gone
       hungUp_ = true;
       return;
     }
-    reader_.add(std::string_view(bytes, static_cast<std::size_t>(n)));
+    reader_.add(std::string_view(bytes, static_cast<std::size_t>(n)), SteadyClock::now());
   }
 }
 
@@ -139,22 +145,30 @@ bool TerminalConsole::keyboardReadable(int timeoutMs) {
 
 std::optional<Key> TerminalConsole::nextKey() {
   for (;;) {
+    if (handover::jobControl() && handover::inBackground()) return std::nullopt;  // the key wait stops
     readKeyboard();
-    auto decoded = reader_.next(false);
+    auto decoded = reader_.next(SteadyClock::now());
     if (!decoded && reader_.waiting()) {
-      // The start of a sequence: the rest arrives within the escape delay, or never.
-      if (keyboardReadable(kEscapeDelayMs)) continue;
+      // The start of a sequence or an unfinished paste: the rest arrives before the
+      // reader's decision time, or never.
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(*reader_.decisionTime() - SteadyClock::now());
+      if (keyboardReadable(static_cast<int>(std::max<long long>(left.count(), 0)))) continue;
       decoded = reader_.next(true);
     }
     if (!decoded) return std::nullopt;
     switch (decoded->kind) {
       case DecodedKey::Kind::kKey: return decoded->key;
+      case DecodedKey::Kind::kPaste:
+        pasted_ = std::move(decoded->text);
+        return decoded->key;
       case DecodedKey::Kind::kRefused: bell(); break;
       case DecodedKey::Kind::kIgnored:
       case DecodedKey::Kind::kIncomplete: break;
     }
   }
 }
+
+std::string TerminalConsole::takePaste() { return std::exchange(pasted_, {}); }
 
 bool TerminalConsole::keyWaiting() { return reader_.waiting() || keyboardReadable(0); }
 

@@ -167,6 +167,11 @@ void TerminalOutput::moveBand(int top, int bottom, bool up) {
 }
 
 void TerminalOutput::flush() {
+  const handover::StopsHeld held;  // a stop waits until the frame is out whole
+  if (handover::leftForStop()) {   // the terminal is the shell's now: the frame comes after
+    pending_.clear();
+    return;
+  }
   const char* bytes = pending_.data();
   std::size_t left = pending_.size();
   while (left > 0) {

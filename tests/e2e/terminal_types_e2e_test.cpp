@@ -1,6 +1,7 @@
 // The program on the terminal types people use: each screen, as the program drew it step by
 // step, against a full repaint of the same place, in characters and colours; a stop and
-// `fg` from an interactive shell; a stop where no shell would continue the program; the
+// `fg` from an interactive shell, also under a launcher script in the same job; a stop where
+// no shell would continue the program; the month view without colours; the
 // terminals that cannot show the screens refused before any file is touched.
 #include <gtest/gtest.h>
 
@@ -312,6 +313,40 @@ TEST_P(WithoutColours, PastTodayAndHighlightedEntriesStayApart) {
   EXPECT_NE(comingUp, later);
 }
 
+TEST_P(WithoutColours, MonthViewDaysWithEntriesLookApartFromDaysWithout) {
+  start(GetParam());
+  highlightAndOpen();
+  keys({"F2"});
+  ASSERT_TRUE(session->waitForText("June, 1991")) << session->capture();
+  settle(*session);
+  const PaneImage image = session->captureWholeImage();
+  const auto look = [](const PaneCell& cell) {
+    return std::vector<bool>{cell.reverse, cell.bold, cell.blink, cell.underline};
+  };
+  // The month view's box: rows 11 to 22, columns 40 to 76; a day is " ## " after a blank.
+  const auto lookOfDay = [&](int day) {
+    std::string number = std::to_string(day);
+    if (number.size() < 2) number.insert(0, 1, ' ');
+    for (int r = 11; r <= 22; ++r) {
+      const auto at = image.text(r, 41, 76).find(" " + number + " ");
+      if (at != std::string::npos) return look(image.at(r, 41 + static_cast<int>(at) + 2));
+    }
+    ADD_FAILURE() << "no day " << day << "\n" << session->capture();
+    return std::vector<bool>{};
+  };
+  const auto withEntries = lookOfDay(10);  // entries on the 10th, 14th, 17th and 19th
+  const auto without = lookOfDay(11);
+  EXPECT_NE(withEntries, without);
+  for (int day : {14, 17, 19}) EXPECT_EQ(lookOfDay(day), withEntries) << day;
+  for (int day : {1, 12, 13, 20, 30}) EXPECT_EQ(lookOfDay(day), without) << day;
+  EXPECT_NE(lookOfDay(15), without) << "today";
+  // The title bar (bright white on red) keeps its look.
+  const auto title = image.text(2, 1, kScreenColumns).find("Work");
+  ASSERT_NE(title, std::string::npos) << session->capture();
+  const PaneCell& titleCell = image.at(2, static_cast<int>(title) + 1);
+  EXPECT_TRUE(titleCell.reverse && titleCell.bold && !titleCell.underline) << describe(titleCell);
+}
+
 INSTANTIATE_TEST_SUITE_P(Terminals, WithoutColours, ::testing::Values("vt100"));
 
 // ---------------------------------------------------------------------------------------
@@ -374,6 +409,69 @@ TEST_P(Stops, AfterAStopAndFgFromAShellTheWholeScreenComesBack) {
   ASSERT_TRUE(session->waitForQuery("#{alternate_on}", "0")) << session->capture();
   const std::string history = session->captureWithHistory();
   EXPECT_NE(history.find("\nMODES: echo icanon icrnl isig"), std::string::npos) << history;
+}
+
+TEST_P(Stops, UnderALauncherInTheSameJobAStopAndFgBringTheWholeScreenBack) {
+  // A launcher that runs the program without exec, as wrapper scripts do.
+  {
+    std::ofstream launcher(folder.path() / "launch.sh");
+    launcher << "#!/bin/sh\n" << shellQuoted(programPath()) << "\necho \"[launcher status $?]\"\n";
+  }
+  session = std::make_unique<TmuxSession>(TmuxOptions{
+      {"TERM=" + GetParam() + " PS1='$ ' exec bash --norc --noprofile -i"}, folder.path(), fixedDate()});
+  ASSERT_TRUE(session->waitForText("$")) << session->capture();
+  session->typeText("sh ./launch.sh");
+  keys({"Enter"});
+  ASSERT_TRUE(session->waitForText("Enter Calendar Number or Option:")) << session->capture();
+  keys({"1"});
+  ASSERT_TRUE(session->waitForText("Today's entry")) << session->capture();
+  keys({"Down", "Down"});
+  viewer = attachViewer(*session);
+  const PaneImage before = shownImage();
+
+  std::vector<int> launcher, program;
+  ASSERT_TRUE(TmuxSession::waitUntil([&] { return !(launcher = childrenOf(session->panePid())).empty(); }));
+  ASSERT_TRUE(TmuxSession::waitUntil([&] { return !(program = childrenOf(launcher.front())).empty(); }));
+  const pid_t job = ::getpgid(launcher.front());
+  ASSERT_EQ(::getpgid(program.front()), job) << "the launcher and the program are one job";
+
+  // What Ctrl+Z does where the keyboard makes signals: SIGTSTP to the whole job. The shell
+  // learns of the launcher's stop at once and may prompt before the program has given the
+  // terminal back, so its line about the stop is not looked for.
+  ASSERT_EQ(::kill(-job, SIGTSTP), 0);
+  ASSERT_TRUE(TmuxSession::waitUntil([&] { return processState(program.front()) == 'T'; })) << session->capture();
+  EXPECT_TRUE(session->waitForQuery("#{alternate_on}", "0")) << "the shell's screen while stopped";
+  EXPECT_EQ(session->query("#{cursor_flag}"), "1");
+  EXPECT_EQ(processState(launcher.front()), 'T');
+
+  // Continued in the background, the program stops again and leaves the terminal alone.
+  session->typeText("bg");
+  keys({"Enter"});
+  ASSERT_TRUE(session->waitForText("launch.sh &")) << session->capture();
+  EXPECT_TRUE(TmuxSession::waitUntil([&] { return processState(program.front()) == 'T'; }));
+  EXPECT_EQ(session->query("#{alternate_on}"), "0");
+
+  session->typeText("echo \"MODES: $(stty -a | tr ' ;' '\\n\\n' | grep -x -e icanon -e echo -e isig -e icrnl | sort | tr '\\n' ' ')\"; fg");
+  keys({"Enter"});
+  ASSERT_TRUE(session->waitForQuery("#{alternate_on}", "1")) << session->capture();
+  ASSERT_TRUE(session->waitForText("Today's entry")) << session->capture();
+  const PaneImage after = shownImage();
+  auto differing = differences(before, after);
+  EXPECT_TRUE(differing.empty()) << "after fg: " << ::testing::PrintToString(differing) << "\n" << session->capture();
+  differing = differences(after, freshRepaint(*session, *viewer));
+  EXPECT_TRUE(differing.empty()) << ::testing::PrintToString(differing);
+
+  // The keyboard is the program's again: keys act at once, no Enter needed, nothing echoed.
+  keys({"Escape"});
+  ASSERT_TRUE(session->waitForText("Continue...(y/N)")) << session->capture();
+  keys({"y"});
+  ASSERT_TRUE(session->waitForText("Enter Calendar Number or Option:")) << session->capture();
+  keys({"x"});
+  ASSERT_TRUE(session->waitForQuery("#{alternate_on}", "0")) << session->capture();
+  ASSERT_TRUE(session->waitForText("[launcher status 0]")) << session->captureWithHistory();
+  const std::string history = session->captureWithHistory();
+  EXPECT_NE(history.find("\nMODES: echo icanon icrnl isig"), std::string::npos) << history;
+  EXPECT_EQ(history.find("^[["), std::string::npos) << "no key echoed by a cooked terminal\n" << history;
 }
 
 TEST_P(Stops, WithoutJobControlAStopLeavesTheScreenAsItIs) {

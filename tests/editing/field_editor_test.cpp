@@ -207,6 +207,65 @@ TEST_F(FieldEditorTest, EachKeyActsOnTheFieldsAndTheCursor) {
   }
 }
 
+struct PasteCase {
+  const char* name;
+  EditorMode mode;
+  std::vector<std::string> before;  // texts of kTwoFives
+  int field;                        // cursor before the paste
+  int column;
+  std::string pasted;               // as the terminal hands it on (line ends already blanks)
+  std::vector<std::string> after;
+  int expectedField;
+  int expectedColumn;
+  int bells;
+};
+
+TEST_F(FieldEditorTest, APasteIsTypedIntoTheCurrentFieldOnlyWithTheBellWhereItStops) {
+  const std::vector<PasteCase> cases{
+      {"a paste that fits overwrites and moves on", EditorMode::kA, {"ABCDE", "FGHIJ"}, 1, 11, "xy", {"AxyDE", "FGHIJ"},
+       1, 13, 0},
+      {"a paste that fills the field exactly moves on as typing does", EditorMode::kA, {"", ""}, 1, 12, "a b",
+       {"  a b", "     "}, 2, 10, 0},
+      {"the rest of a longer paste is dropped with one bell", EditorMode::kA, {"", "FGHIJ"}, 1, 11, "Call Lucy",
+       {" Call", "FGHIJ"}, 1, 14, 1},
+      {"a paste on a full field's last column", EditorMode::kA, {"ABCDE", ""}, 1, 14, "xyz", {"ABCDx", "     "}, 1,
+       14, 1},
+      {"letters that look like commands are text", EditorMode::kA, {"", ""}, 2, 10, "Cy q", {"     ", "Cy q "},
+       2, 14, 0},
+      {"digits into a digits-only field", EditorMode::kP, {"", ""}, 1, 10, "123", {"123  ", "     "}, 1, 13, 0},
+      {"a digits-only field stops at the first other character", EditorMode::kC, {"", ""}, 1, 10, "12 x3",
+       {"12   ", "     "}, 1, 12, 1},
+      {"a digits-only field takes nothing of a text", EditorMode::kO, {"9", ""}, 1, 10, "Dyson V8", {"9    ", "     "},
+       1, 10, 1},
+      {"an empty paste changes nothing", EditorMode::kA, {"AB", ""}, 1, 11, "", {"AB   ", "     "}, 1, 11, 0},
+  };
+  for (const PasteCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    screen().setColour(platform::kWhite, platform::kBlack);
+    screen().clear();
+    const int bellsBefore = console.bells();
+    fillFields(kTwoFives, c.before);
+    FieldEditor editor{c.mode, kTwoFives, c.field, c.column};
+    console.paste(c.pasted);
+    console.press(platform::kEnter);
+
+    EXPECT_EQ(editor.resume(*app), EditorExit::kEnter) << "the paste did not end the form";
+    for (std::size_t i = 0; i < c.after.size(); ++i) EXPECT_EQ(shown(kTwoFives[i]), platform::cp437ToUtf8(c.after[i]));
+    EXPECT_EQ(editor.currentField, c.expectedField);
+    EXPECT_EQ(editor.cursorColumn, c.expectedColumn);
+    EXPECT_EQ(console.bells() - bellsBefore, c.bells);
+  }
+}
+
+TEST_F(FieldEditorTest, PastedTextTakesTheModeColour) {
+  FieldEditor editor{EditorMode::kA, kTwoFives};
+  console.paste("abc");
+  console.press(platform::kEnter);
+  editor.editFields(*app);
+  for (int column = 10; column <= 12; ++column)
+    EXPECT_EQ(colourAt(screen(), 5, column, kWorkPage), (CellColour{platform::kBrightWhite, platform::kBlue}));
+}
+
 TEST_F(FieldEditorTest, EnterAndEscReturnToTheCaller) {
   FieldEditor editor{EditorMode::kC, {{8, 12, 13}}};
   console.press(platform::kEscape);

@@ -180,6 +180,25 @@ TEST(EntryColourTest, KeysCompareAsUnsignedBytes) {
   EXPECT_EQ(entryColour(shell::makeDateKey(11, 6, 16), today, ""), platform::kWhite) << "no highlight end key yet";
 }
 
+TEST_F(EntriesScreenTest, APasteIsNoCommandButOneBell) {
+  withCalendar(testing::dailyEntries(3));
+  console.press(ScanCode::kDown);
+  runFrom(shell::Step::kEntriesFromTop);
+  const std::string before = rowText(screen(), 8, 1, 80) + rowText(screen(), 9, 1, 80) + rowText(screen(), 10, 1, 80);
+  const int bellsBefore = console.bells();
+  const int arrow = arrowRow();
+  for (const std::string pasted : {"Cyprus trip", "Dyson V8", "Lucy re: party", "a", "\x1b"}) {
+    SCOPED_TRACE(pasted);
+    leftTo.reset();
+    console.paste(pasted);
+    runFrom(shell::Step::kCommandLoop);
+    EXPECT_EQ(leftTo, std::nullopt) << "no step away";
+  }
+  EXPECT_EQ(console.bells() - bellsBefore, 5);
+  EXPECT_EQ(arrowRow(), arrow) << "the bar stays";
+  EXPECT_EQ(rowText(screen(), 8, 1, 80) + rowText(screen(), 9, 1, 80) + rowText(screen(), 10, 1, 80), before);
+}
+
 TEST_F(EntriesScreenTest, CommandKeysLeadToTheirSteps) {
   struct Case {
     Key key;

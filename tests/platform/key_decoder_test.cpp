@@ -64,8 +64,19 @@ const std::vector<SequenceCase> kSequences = {
     // The keypad in application mode types its characters.
     {"\033Op", character('0'), "KeypadZero"}, {"\033Oy", character('9'), "KeypadNine"},
     {"\033Ok", character('+'), "KeypadPlus"}, {"\033OM", character(13), "KeypadEnter"},
-    // Alt + letters.
-    {"\033d", extended(32), "AltD"}, {"\033C", extended(46), "AltShiftC"}, {"\033a", extended(30), "AltA"},
+    // Alt+D, the one Alt + letter the screens use.
+    {"\033d", extended(32), "AltD"}, {"\033D", extended(32), "AltShiftD"},
+    // Alt + a cursor or function key as rxvt-unicode and PuTTY send it: Esc before the key.
+    {"\033\033[D", extended(155), "EscAltLeft"}, {"\033\033[A", extended(152), "EscAltUp"},
+    {"\033\033OD", extended(155), "EscAltSs3Left"}, {"\033\033OP", extended(104), "EscAltF1"},
+    {"\033\033[5~", extended(153), "EscAltPageUp"}, {"\033\033[3~", extended(163), "EscAltDelete"},
+    {"\033\033[11~", extended(104), "EscAltTilde11"}, {"\033\033[[A", extended(104), "EscAltLinuxF1"},
+    {"\033\033[7~", extended(151), "EscAltRxvtHome"}, {"\033\033[24~", extended(140), "EscAltF12"},
+    {"\033\033[1;5D", kUnknown, "EscAltCtrlLeft"}, {"\033\033[Z", kUnknown, "EscAltShiftTab"},
+    {"\033\033Op", kUnknown, "EscAltKeypadZero"}, {"\033\033[99~", kUnknown, "EscAltUnknownTilde"},
+    // X10 mouse reports, left on by an earlier program: one unknown key of six bytes.
+    {"\033[M !!", kUnknown, "X10Mouse"}, {"\033[M#\xff\xa0", kUnknown, "X10MouseFarRight"},
+    {"\033[Mxyz", kUnknown, "X10MouseLetters"},
     // Characters.
     {"a", character('a'), "Letter"}, {"\r", character(13), "Enter"}, {"\n", character(10), "CtrlJ"},
     {"\t", character(9), "Tab"}, {"\x7f", character(8), "DeleteIsBackspace"}, {"\b", character(8), "CtrlH"},
@@ -90,7 +101,8 @@ INSTANTIATE_TEST_SUITE_P(Terminals, KnownSequences, ::testing::ValuesIn(kSequenc
                          [](const auto& info) { return info.param.name; });
 
 TEST(KeyDecoding, TheStartOfASequenceWaitsForTheRestUntilTheDelayHasPassed) {
-  for (const std::string start : {"\033", "\033[", "\033[1", "\033[1;5", "\033O", "\033[[", "\xc3", "\xe2\x96"}) {
+  for (const std::string start : {"\033", "\033[", "\033[1", "\033[1;5", "\033[[", "\xc3", "\xe2\x96", "\033[M",
+                                  "\033[M !", "\033\033[", "\033\033[1;3"}) {
     EXPECT_EQ(decodeKey(start, false).kind, Kind::kIncomplete) << start;
     const DecodedKey late = decodeKey(start, true);
     EXPECT_NE(late.kind, Kind::kIncomplete) << start;
@@ -98,7 +110,12 @@ TEST(KeyDecoding, TheStartOfASequenceWaitsForTheRestUntilTheDelayHasPassed) {
   }
   EXPECT_EQ(decodeKey("\033", true).key, character(27)) << "a lone Esc";
   EXPECT_EQ(decodeKey("\033[1;5", true).key, kUnknown) << "a cut-off sequence is no Esc";
-  EXPECT_EQ(decodeKey("\033O", true).key, extended(24)) << "Alt+O";
+  for (const std::string start : {"\033O", "\033\033", "\033\033O"}) {
+    EXPECT_EQ(decodeKey(start, false).kind, Kind::kIncomplete) << start;
+    const DecodedKey late = decodeKey(start, true);
+    EXPECT_EQ(late.key, character(27)) << start << ": Esc, then what follows";
+    EXPECT_EQ(late.length, 1u) << start;
+  }
   EXPECT_EQ(decodeKey("\xc3", true).kind, Kind::kRefused);
 }
 
@@ -115,9 +132,18 @@ TEST(KeyDecoding, ASequenceCutShortByAnotherKeyIsUnknownAndTheOtherKeyStays) {
   const DecodedKey cut = decodeKey("\033[1\033[A", false);
   EXPECT_EQ(cut.key, kUnknown);
   EXPECT_EQ(cut.length, 3u);
-  EXPECT_EQ(decodeKey("\033\033[A", false).key, character(27)) << "Esc, then Up";
   EXPECT_EQ(decodeKey("\0331", false).key, character(27)) << "Esc, then the digit";
   EXPECT_EQ(decodeKey("\0331", false).length, 1u);
+  EXPECT_EQ(decodeKey("\033\033x", false).key, character(27)) << "Esc, then Esc and x";
+  EXPECT_EQ(decodeKey("\033\033x", false).length, 1u);
+}
+
+TEST(KeyDecoding, EscBeforeAnyLetterButDIsEscAndTheLetter) {
+  for (const std::string bytes : {"\033y", "\033Y", "\033a", "\033C", "\033c", "\033n", "\033q", "\033x", "\033\x7f"}) {
+    const DecodedKey decoded = decodeKey(bytes, false);
+    EXPECT_EQ(decoded.key, character(27)) << bytes;
+    EXPECT_EQ(decoded.length, 1u) << bytes << ": the letter is the next key";
+  }
 }
 
 TEST(KeyDecoding, TheTerminalDescriptionNamesSequencesTheUsualFormsDoNot) {
@@ -141,8 +167,22 @@ TEST(KeyReading, EscAloneThenALetterIsEscAndTheLetterButAltLetterIsOneKey) {
   reader.add("y");
   EXPECT_EQ(keysOf(reader, false), (std::vector<Key>{character(27), character('y')}));
 
-  reader.add("\033y");  // Alt+Y: the terminal sends both at once
-  EXPECT_EQ(keysOf(reader, false), std::vector<Key>{extended(21)});
+  reader.add("\033y");  // in one read too: only Alt+D means anything here
+  EXPECT_EQ(keysOf(reader, false), (std::vector<Key>{character(27), character('y')}));
+  reader.add("\033d");
+  EXPECT_EQ(keysOf(reader, false), std::vector<Key>{extended(32)});
+  reader.add("\033");
+  reader.add("d");  // Esc that arrived alone, then the letter
+  EXPECT_EQ(keysOf(reader, false), (std::vector<Key>{character(27), character('d')}));
+}
+
+TEST(KeyReading, ABurstOfTypedAheadKeysKeepsEveryEsc) {
+  KeyReader reader;
+  reader.add("ab\033yq\033\033x\033d\033\033[Dz\033");
+  EXPECT_EQ(keysOf(reader, false), (std::vector<Key>{character('a'), character('b'), character(27), character('y'),
+                                                     character('q'), character(27), character(27), character('x'),
+                                                     extended(32), extended(155), character('z')}));
+  EXPECT_EQ(keysOf(reader, true), std::vector<Key>{character(27)});
 }
 
 TEST(KeyReading, ASequenceSplitAcrossReadsIsStillOneKey) {
@@ -169,6 +209,189 @@ TEST(KeyReading, ABurstOfSequencesIsEveryKeyInOrder) {
   KeyReader reader;
   reader.add("\033OB\033[B\033[4~\033[1;5Hz\033[F");
   EXPECT_EQ(keysOf(reader, false), (std::vector<Key>{kDown, kDown, kEnd, kCtrlHome, character('z'), kEnd}));
+}
+
+// ---------------------------------------------------------------------------------------
+// Time: a reader fed on a clock of the test's own, as the terminal backend feeds it.
+
+using std::chrono::milliseconds;
+using TimePoint = KeyReader::TimePoint;
+const TimePoint kStart = TimePoint{} + std::chrono::hours(1);
+
+std::vector<Key> characters(std::string_view text) {
+  std::vector<Key> keys;
+  for (char c : text) keys.push_back(character(static_cast<unsigned char>(c)));
+  return keys;
+}
+
+// What the backend does between two reads: it waits for more bytes until the reader's
+// decision time, and takes what the reader decides whenever that time comes first.
+struct TimedReading {
+  KeyReader reader;
+  std::vector<Key> keys;
+  std::vector<std::string> pastes;
+
+  void take(TimePoint now) {
+    while (const auto decoded = reader.next(now)) {
+      if (decoded->kind == Kind::kKey) keys.push_back(decoded->key);
+      if (decoded->kind == Kind::kPaste) pastes.push_back(decoded->text);
+    }
+  }
+  void waitUntil(TimePoint then) {
+    while (reader.waiting() && reader.decisionTime() && *reader.decisionTime() <= then) take(*reader.decisionTime());
+  }
+  void arrive(std::string_view bytes, TimePoint now) {
+    waitUntil(now);
+    reader.add(bytes, now);
+    take(now);
+  }
+  void finish(TimePoint now) {  // nothing more comes
+    waitUntil(now + std::chrono::hours(1));
+  }
+};
+
+struct SplitCase {
+  std::string bytes;
+  std::vector<Key> whole;          // the keys when the pieces come close enough
+  std::vector<Key> afterLoneEsc;   // the keys after Esc when the first byte, Esc, stayed alone
+  std::string name;
+};
+
+std::vector<Key> escThen(std::vector<Key> rest) {
+  rest.insert(rest.begin(), character(27));
+  return rest;
+}
+
+const std::vector<SplitCase> kSplitCases = {
+    {"\033[A", {kUp}, characters("[A"), "CsiUp"},
+    {"\033OB", {kDown}, characters("OB"), "Ss3Down"},
+    {"\033[1;5H", {kCtrlHome}, characters("[1;5H"), "XtermCtrlHome"},
+    {"\033[15;5~", {extended(98)}, characters("[15;5~"), "CtrlF5"},
+    {"\033[[A", {extended(59)}, characters("[[A"), "LinuxF1"},
+    {"\033[8^", {kCtrlEnd}, characters("[8^"), "RxvtCtrlEnd"},
+    {"\033\033[D", {extended(155)}, {kLeft}, "EscAltLeft"},
+    {"\033\033OP", {extended(104)}, {extended(59)}, "EscAltF1"},
+    {"\033\033[5~", {extended(153)}, {kPageUp}, "EscAltPageUp"},
+    {"\033[M !!", {kUnknown}, characters("[M !!"), "X10Mouse"},
+    {"\033d", {extended(32)}, {character('d')}, "EscD"},
+    {"\xe2\x96\x91", {character(176)}, {}, "Utf8LightShade"},
+};
+
+class SplitSequences : public ::testing::TestWithParam<SplitCase> {};
+
+TEST_P(SplitSequences, ASequenceCutAtAnyByteIsOneKeyUnlessALoneEscWaitedPastItsDelay) {
+  const SplitCase& c = GetParam();
+  for (std::size_t at = 1; at < c.bytes.size(); ++at) {
+    for (const int gap : {0, 30, 120, 300}) {
+      TimedReading reading;
+      reading.arrive(c.bytes.substr(0, at), kStart);
+      reading.arrive(c.bytes.substr(at) + "q", kStart + milliseconds(gap));
+      reading.finish(kStart + milliseconds(gap));
+      // Only an Esc that came alone can be Esc: at once before anything but [ or O, after
+      // the escape delay before anything.
+      const bool loneEscape = c.bytes[0] == '\033' && at == 1;
+      const bool sequenceFollows = c.bytes[1] == '[' || c.bytes[1] == 'O';
+      std::vector<Key> expected = loneEscape && (gap > 25 || !sequenceFollows) ? escThen(c.afterLoneEsc) : c.whole;
+      expected.push_back(character('q'));
+      EXPECT_EQ(reading.keys, expected) << "cut after byte " << at << ", " << gap << " ms apart";
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, SplitSequences, ::testing::ValuesIn(kSplitCases),
+                         [](const auto& info) { return info.param.name; });
+
+TEST(KeyTiming, ALoneEscIsEscAfterTheEscapeDelayAndAStartedSequenceWaitsMuchLonger) {
+  KeyReader reader;
+  reader.add("\033", kStart);
+  EXPECT_FALSE(reader.next(kStart + milliseconds(24)));
+  const auto esc = reader.next(kStart + milliseconds(25));
+  ASSERT_TRUE(esc);
+  EXPECT_EQ(esc->key, character(27));
+
+  for (const std::string start : {"\033[", "\033O", "\033[1;5", "\033\033[", "\033\033", "\xe2\x96"}) {
+    KeyReader sequence;
+    sequence.add(start, kStart);
+    EXPECT_FALSE(sequence.next(kStart + milliseconds(300))) << start << ": a few hundred ms for the rest";
+    EXPECT_TRUE(sequence.next(kStart + milliseconds(500))) << start << ": decided in the end";
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Bracketed paste.
+
+TEST(Pasting, TextBetweenThePasteMarksIsOnePasteWithLineEndsAndControlsAsBlanks) {
+  struct Case {
+    std::string pasted;
+    std::string text;  // code page 437
+  };
+  const std::vector<Case> cases = {
+      {"Book flights\r\nCyprus trip", "Book flights Cyprus trip"},
+      {"Vacuum cleaner\rDyson V8", "Vacuum cleaner Dyson V8"},
+      {"Call\nLucy re: party\n", "Call Lucy re: party "},
+      {"two\n\nends", "two  ends"},
+      {"tab\there\x01\x7f!", "tab here  !"},
+      {"\033[A\033[1;5H", " [A [1;5H"},
+      {"caf\xc3\xa9 \xe2\x82\xac" "5 \xe2\x98\xba", "caf\x82 ?5 ?"},
+      {"\xc2\x85\xff", " ?"},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    KeyReader reader;
+    reader.add("x\033[200~" + c.pasted + "\033[201~y");
+    const auto before = reader.next(false);
+    ASSERT_TRUE(before);
+    EXPECT_EQ(before->key, character('x'));
+    const auto paste = reader.next(false);
+    ASSERT_TRUE(paste);
+    EXPECT_EQ(paste->kind, Kind::kPaste) << c.pasted;
+    EXPECT_EQ(paste->key, extended(254));
+    EXPECT_EQ(paste->text, c.text) << c.pasted;
+    const auto after = reader.next(false);
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->key, character('y')) << "a key after the paste is a key again";
+    EXPECT_FALSE(reader.waiting());
+  }
+}
+
+TEST(Pasting, APasteCutAtAnyByteIsStillOnePaste) {
+  const std::string bytes = "\033[200~Call\r\nLucy \xc3\xa9\033[201~";
+  for (std::size_t at = 1; at < bytes.size(); ++at) {
+    for (const int gap : {0, 30, 120, 300}) {
+      TimedReading reading;
+      reading.arrive(bytes.substr(0, at), kStart);
+      reading.arrive(bytes.substr(at) + "q", kStart + milliseconds(gap));
+      reading.finish(kStart + milliseconds(gap));
+      const bool loneEscape = at == 1 && gap > 25;
+      if (loneEscape) continue;  // Esc alone past its delay: no paste mark (see SplitSequences)
+      EXPECT_EQ(reading.pastes, std::vector<std::string>{"Call Lucy \x82"}) << "cut after byte " << at << ", " << gap;
+      EXPECT_EQ(reading.keys, characters("q")) << "cut after byte " << at << ", " << gap;
+    }
+  }
+}
+
+TEST(Pasting, APasteWhoseEndNeverComesEndsAfterTheDelayWithWhatArrived) {
+  TimedReading reading;
+  reading.arrive("\033[200~Cyprus", kStart);
+  reading.arrive(" trip\033[20", kStart + milliseconds(1500));
+  reading.waitUntil(kStart + milliseconds(3000));
+  EXPECT_TRUE(reading.pastes.empty()) << "still within the delay";
+  EXPECT_TRUE(reading.keys.empty());
+  reading.waitUntil(kStart + milliseconds(3500));
+  EXPECT_EQ(reading.pastes, std::vector<std::string>{"Cyprus trip [20"});
+  EXPECT_TRUE(reading.keys.empty()) << "nothing of a paste is a key";
+  EXPECT_FALSE(reading.reader.waiting());
+}
+
+TEST(Pasting, AVeryLongPasteIsCut) {
+  KeyReader reader;
+  reader.add("\033[200~" + std::string(3 * KeyReader::kLongestPaste, 'a') + "\033[201~b");
+  const auto paste = reader.next(false);
+  ASSERT_TRUE(paste);
+  EXPECT_EQ(paste->text, std::string(KeyReader::kLongestPaste, 'a'));
+  const auto after = reader.next(false);
+  ASSERT_TRUE(after);
+  EXPECT_EQ(after->key, character('b'));
 }
 
 }  // namespace

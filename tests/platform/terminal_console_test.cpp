@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +13,8 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <tuple>
 #include <vector>
 
 #include "support/tmux_session.h"
@@ -100,7 +103,7 @@ const std::vector<KeyCase> kKeyTable = {
     key("End", "KEY 0+79"),     key("Down", "KEY 0+80"),   key("NPage", "KEY 0+81"),
     key("IC", "KEY 0+82"),      key("DC", "KEY 0+83"),     key("BTab", "KEY 0+15"),
     key("C-Home", "KEY 0+119"), key("C-End", "KEY 0+117"), key("M-d", "KEY 0+32"),
-    key("M-c", "KEY 0+46"),     key("M-D", "KEY 0+32"),    key("M-a", "KEY 0+30"),
+    key("M-D", "KEY 0+32"),     key("M-Left", "KEY 0+155"), key("M-Up", "KEY 0+152"),
     key("Enter", "KEY 13"),     key("BSpace", "KEY 8"),    key("C-h", "KEY 8"),
     key("Tab", "KEY 9"),        key("C-j", "KEY 10"),      key("Escape", "KEY 27"),
     key("Up", "KEY 0+72"),  // right after a lone Esc: not taken as Alt
@@ -148,6 +151,42 @@ TEST_F(TerminalTest, TheControlKeysThatOnceMadeSignalsLeaveTheProgramRunning) {
   EXPECT_EQ(session->capture().find("EXIT="), std::string::npos) << session->capture();
 }
 
+TEST_F(TerminalTest, EscAndALetterInOneReadAreEscAndTheLetterButAltD) {
+  auto session = startKeytest();
+  session->sendKeys({"M-y"});  // tmux sends Esc and the letter at once
+  ASSERT_TRUE(session->waitForRow(kCountRow, "COUNT 2")) << session->capture();
+  EXPECT_EQ(session->rowText(kKeyRow), "KEY 121");
+  session->sendKeys({"M-d"});
+  ASSERT_TRUE(session->waitForRow(kCountRow, "COUNT 3")) << session->capture();
+  EXPECT_EQ(session->rowText(kKeyRow), "KEY 0+32");
+}
+
+TEST_F(TerminalTest, ASequenceCutAcrossSlowReadsIsStillOneKey) {
+  auto session = startKeytest();
+  int count = 0;
+  for (const auto& [first, rest, shown] : std::vector<std::tuple<std::string, std::string, std::string>>{
+           {"\033[1", ";5H", "KEY 0+119"}, {"\033\033", "[D", "KEY 0+155"}, {"\033O", "P", "KEY 0+59"}}) {
+    session->typeText(first);  // (not ending in ';', which tmux takes as the end of a command)
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));  // as over a slow line
+    session->typeText(rest);
+    ASSERT_TRUE(session->waitForRow(kCountRow, "COUNT " + std::to_string(++count))) << session->capture();
+    EXPECT_EQ(session->rowText(kKeyRow), shown);
+    session->typeText("z");
+    ASSERT_TRUE(session->waitForRow(kCountRow, "COUNT " + std::to_string(++count))) << session->capture();
+    EXPECT_EQ(session->rowText(kKeyRow), "KEY 122") << shown << ": one key, then z";
+  }
+}
+
+TEST_F(TerminalTest, APasteArrivesAsOneKey) {
+  auto session = startKeytest();
+  session->paste("Book flights\nCyprus trip");
+  ASSERT_TRUE(session->waitForRow(kCountRow, "COUNT 1")) << session->capture();
+  EXPECT_EQ(session->rowText(kKeyRow), "KEY 0+254");
+  session->typeText("z");
+  ASSERT_TRUE(session->waitForRow(kCountRow, "COUNT 2")) << session->capture();
+  EXPECT_EQ(session->rowText(kKeyRow), "KEY 122");
+}
+
 INSTANTIATE_TEST_SUITE_P(Terminals, TerminalKeys, ::testing::Values("tmux-256color", "screen"),
                          [](const auto& info) { return info.param == "screen" ? std::string("Screen") : "Tmux256"; });
 
@@ -164,6 +203,9 @@ const std::vector<KeyCase> kSequenceTable = {
     typed("\033[1;5H", "KEY 0+119"), typed("\033[1;5F", "KEY 0+117"), typed("\033[7^", "KEY 0+119"),
     typed("\033[8^", "KEY 0+117"),  typed("\033[99~", "KEY 0+255"), typed("\033[1;6H", "KEY 0+255"),
     key("Escape", "KEY 27"),         typed("\033d", "KEY 0+32"),    typed("z", "KEY 122"),
+    // Alt + a cursor or function key as rxvt-unicode and PuTTY send it; an X10 mouse report.
+    typed("\033\033[D", "KEY 0+155"), typed("\033\033OP", "KEY 0+104"), typed("\033\033[5~", "KEY 0+153"),
+    typed("\033\033[1;5D", "KEY 0+255"), typed("\033[M !!", "KEY 0+255"), typed("y", "KEY 121"),
 };
 
 class TerminalSequences : public TerminalTest, public ::testing::WithParamInterface<std::string> {};

@@ -106,6 +106,13 @@ class TmuxSession {
   }
   // Text typed character by character as it is (UTF-8), no key names.
   void typeText(std::string_view text) const { tmux({"send-keys", "-t", kTarget, "-l", std::string(text)}); }
+  // Text pasted as a terminal pastes it (tmux paste-buffer -p): between ESC [ 200 ~ and
+  // ESC [ 201 ~ while the program has bracketed paste on, as it is otherwise; line ends go
+  // as CR, as terminals send them.
+  void paste(std::string_view text) const {
+    tmux({"set-buffer", "-b", kPasteBuffer, "--", std::string(text)});
+    tmux({"paste-buffer", "-p", "-d", "-b", kPasteBuffer, "-t", kTarget});
+  }
   // The screen as text, one line per row, trailing blanks left out by tmux.
   std::string capture() const { return tmux({"capture-pane", "-p", "-t", kTarget}); }
   // The screen as text with lines that wrapped at the window's edge joined again (for
@@ -169,6 +176,7 @@ class TmuxSession {
 
  private:
   static constexpr const char* kTarget = "tembrola-test";
+  static constexpr const char* kPasteBuffer = "tembrola-test-paste";
   static constexpr Milliseconds kPollInterval{10};
 
   struct Result {
