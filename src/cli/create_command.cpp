@@ -67,7 +67,8 @@ int makeCalendar(CommandContext& context, tables::TableEngine& engine, const std
   const auto file = context.folder / calendarFileText({slot, digit, ""});
   moveOrphanAside(context, file);
   // A link left by a calendar that had this digit before is not the new calendar's.
-  platform::deleteFileIfPresent(context.folder / directory::syncFileName(digit));
+  for (const std::string& name : directory::linkFileNames(digit))
+    platform::deleteFileIfPresent(context.folder / name);
   platform::renameFile(scratch, file);
   record = std::string(1, digit) + title;
   engine.writeSlot(kDirectoryTable, slot, record);

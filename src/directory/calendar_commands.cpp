@@ -174,7 +174,8 @@ Step createCalendar(App& app) {
   app.currentFileName = calendarFileName(digit);
   moveOrphanAside(app, app.io.file(app.currentFileName));
   // A link left by a calendar that had this digit before is not the new calendar's.
-  shell::guarded(app, [&] { platform::deleteFileIfPresent(app.io.file(syncFileName(digit))); });
+  for (const std::string& name : linkFileNames(digit))
+    shell::guarded(app, [&] { platform::deleteFileIfPresent(app.io.file(name)); });
   shell::guarded(app, [&] { platform::renameFile(scratch, app.io.file(app.currentFileName)); });
 
   const std::string title = readTitle(app, "Enter Title:");
@@ -203,7 +204,8 @@ Step deleteCalendar(App& app) {
   app.currentFileName = calendarFileName(record[directory_layout::kCalendarDigit]);
   shell::guarded(app, [&] { platform::deleteFile(app.io.file(app.currentFileName)); });
   // Its link to a server goes with it.
-  shell::guarded(app, [&] { platform::deleteFileIfPresent(app.io.file(syncFileName(record[directory_layout::kCalendarDigit]))); });
+  for (const std::string& name : linkFileNames(record[directory_layout::kCalendarDigit]))
+    shell::guarded(app, [&] { platform::deleteFileIfPresent(app.io.file(name)); });
   app.tables.deleteSlot(shell::kDirectoryTable, slot);
   return saveDirectoryAndReload(app);
 }

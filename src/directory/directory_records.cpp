@@ -11,6 +11,11 @@ std::string calendarFileName(char calendarDigit) {
 
 std::string syncFileName(char calendarDigit) { return std::string("TEMBROL") + calendarDigit + ".SYN"; }
 
+std::vector<std::string> linkFileNames(char calendarDigit) {
+  const std::string stem = std::string("TEMBROL") + calendarDigit;
+  return {stem + ".SYN", stem + ".SYJ", stem + ".EDT"};
+}
+
 std::vector<std::string> tableFileNames() {
   std::vector<std::string> names{kDirectoryFileName, tables::kNewTableFileName};
   for (char digit = '1'; digit <= '0' + shell::kMaxCalendars; ++digit) {

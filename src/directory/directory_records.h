@@ -41,6 +41,11 @@ std::string calendarFileName(char calendarDigit);
 // last sync left; it goes with the calendar.
 std::string syncFileName(char calendarDigit);
 
+// Every file that belongs to a calendar's link: the .SYN above, the uploads a sync wrote
+// down before sending them (".SYJ") and the entries Update replaced since the last sync
+// (".EDT"). They go with the calendar, and a new calendar with its digit takes none.
+std::vector<std::string> linkFileNames(char calendarDigit);
+
 // The names of every table file the program keeps in a data folder: the directory, the
 // nine calendar files and the scratch name of a calendar being made.
 std::vector<std::string> tableFileNames();

@@ -5,7 +5,7 @@
 
 #include <fstream>
 
-#include "platform/folder_lock.h"
+#include "directory/folder_locks.h"
 #include "support/calendar_builder.h"
 #include "support/command_run.h"
 #include "support/temp_folder.h"
@@ -252,10 +252,13 @@ TEST_F(ShellCommands, AddRefusesWhatTheFormRefusesAndChangesNothing) {
   }
   EXPECT_EQ(storedLines("TEMBROL1.DTE"), before);
 
-  std::string problem;
-  auto lock = platform::FolderLock::acquire(folder.path(), problem);
-  ASSERT_TRUE(lock) << problem;
-  EXPECT_EQ(run({"add", "1", "2026-03-06", "Locked out"}).status, 1);
+  // The calendar held as the full-screen program holds it on its entries screen.
+  std::string heldBy, problem;
+  auto lock = directory::takeCalendarLock(folder.path(), '1', directory::kProgramHolder, heldBy, problem);
+  ASSERT_TRUE(lock) << problem << heldBy;
+  const CommandResult refused = run({"add", "1", "2026-03-06", "Locked out"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.err.find("open in Tembrola"), std::string::npos) << refused.err;
   lock.reset();
   EXPECT_EQ(storedLines("TEMBROL1.DTE"), before);
 }

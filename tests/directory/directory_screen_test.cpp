@@ -179,10 +179,15 @@ TEST_F(DirectoryScreen, ACalendarsServerLinkGoesWithItAndANewCalendarTakesNone) 
   std::ofstream(file("TEMBROL2.SYN")) << "tembrola-sync 1\nurl http://127.0.0.1/b/\n";
   // A link left behind by a calendar deleted some other way.
   std::ofstream(file("TEMBROL3.SYN")) << "tembrola-sync 1\nurl http://127.0.0.1/c/\n";
+  // What its syncs and its Updates wrote down goes too.
+  for (const char* name : {"TEMBROL1.SYJ", "TEMBROL1.EDT", "TEMBROL3.SYJ", "TEMBROL3.EDT", "TEMBROL2.EDT"})
+    std::ofstream(file(name)) << "x\n";
   console.type("d1");
   console.type("y");
   EXPECT_FALSE(run(program::stepTable(), shell::Step::kDirectoryPrompt).has_value());
   EXPECT_FALSE(std::filesystem::exists(file("TEMBROL1.SYN")));
+  EXPECT_FALSE(std::filesystem::exists(file("TEMBROL1.SYJ")));
+  EXPECT_FALSE(std::filesystem::exists(file("TEMBROL1.EDT")));
   EXPECT_TRUE(std::filesystem::exists(file("TEMBROL2.SYN")));
 
   create("New one");  // takes digit 1 again
@@ -192,7 +197,10 @@ TEST_F(DirectoryScreen, ACalendarsServerLinkGoesWithItAndANewCalendarTakesNone) 
   EXPECT_TRUE(std::filesystem::exists(file("TEMBROL3.DTE")));
   EXPECT_FALSE(std::filesystem::exists(file("TEMBROL1.SYN")));
   EXPECT_FALSE(std::filesystem::exists(file("TEMBROL3.SYN")));
+  EXPECT_FALSE(std::filesystem::exists(file("TEMBROL3.SYJ")));
+  EXPECT_FALSE(std::filesystem::exists(file("TEMBROL3.EDT")));
   EXPECT_TRUE(std::filesystem::exists(file("TEMBROL2.SYN")));
+  EXPECT_TRUE(std::filesystem::exists(file("TEMBROL2.EDT")));
 }
 
 TEST_F(DirectoryScreen, DeleteAskedWithAnythingButYKeepsTheCalendar) {
