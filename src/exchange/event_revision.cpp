@@ -81,7 +81,7 @@ icalproperty* dateProperty(icalproperty_kind kind, icaltimetype day) {
 
 // The text after a leading "HH:MM ".
 std::string summaryPart(const std::string& text) {
-  return entryTimeOf(text) ? text.substr(kEntryTimeLength) : text;
+  return entryTimeOf(text) ? text.substr(std::min(kEntryTimeLength, text.size())) : text;
 }
 
 class Reviser {

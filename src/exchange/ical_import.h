@@ -10,6 +10,7 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -26,11 +27,34 @@ inline constexpr std::size_t kMaxSummaryLength = 1000;  // characters; longer is
 inline constexpr long kOccurrenceBudget = 2'000'000;    // steps of all repeating rules of one file
 inline constexpr std::chrono::milliseconds kExpansionTimeBudget{10'000};
 
+// Steps and time the repeating rules of one import or one sync may take together, however
+// many files or server items they come in: a run of hostile events costs the budget once,
+// not once per event. The clock starts when the budget is made.
+class ExpansionBudget {
+ public:
+  explicit ExpansionBudget(long steps = kOccurrenceBudget, std::chrono::milliseconds time = kExpansionTimeBudget)
+      : steps_(steps), time_(time), started_(std::chrono::steady_clock::now()) {}
+
+  // Takes one step; false once the steps or the time are spent (and from then on).
+  bool take();
+  bool spent() const { return spent_; }
+  long steps() const { return steps_; }
+  std::chrono::milliseconds time() const { return time_; }
+
+ private:
+  long steps_;
+  std::chrono::milliseconds time_;
+  std::chrono::steady_clock::time_point started_;
+  long taken_ = 0;
+  bool spent_ = false;
+};
+
 struct ReadOptions {
   ImportWindow window;
   std::size_t room;  // entries kept at most: the calendar's room
-  long occurrenceBudget = kOccurrenceBudget;
+  long occurrenceBudget = kOccurrenceBudget;  // of this reading alone, when no shared budget is given
   std::chrono::milliseconds timeBudget = kExpansionTimeBudget;
+  ExpansionBudget* budget = nullptr;  // shared with the other readings of the same run
 };
 
 struct EventReading {

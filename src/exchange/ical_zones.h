@@ -3,7 +3,10 @@
 // of that name (after a vendor's prefix, or for a Windows name); one nothing names leaves
 // the time floating. A VTIMEZONE that begins after a time (a feed that wrote only recent
 // rules) is read there by the zone database's zone of the same name, else by its earliest
-// rules.
+// rules; one whose rules stop (transitions listed up to some year) is read after its last
+// transition by the zone database's zone of the same name, where there is one. A wall-clock
+// time that a change of clocks skips (02:30 on the morning clocks go forward) is read with
+// the offset in force before the gap, as RFC 5545 asks: 03:30 once the clocks moved.
 #pragma once
 
 #include <libical/ical.h>
@@ -33,6 +36,7 @@ class ZoneBook {
  private:
   struct Coverage {
     icaltimetype firstRule;  // the earliest observance's start, floating
+    icaltimetype lastRule;   // the latest transition when the rules stop, floating; null when they go on
     icaltimezone* sameName;  // the zone database's zone of that name, or nullptr
   };
 
