@@ -9,6 +9,7 @@
 #include "exchange/entry_time.h"
 #include "exchange/event_text.h"
 #include "exchange/export_zone.h"
+#include "exchange/ical_zones.h"
 #include "exchange/local_days.h"
 #include "exchange/rule_steps.h"
 
@@ -207,8 +208,7 @@ class Reviser {
   icaltimezone* zoneOf(icalproperty* property) const {
     const char* tzid = tzidOf(property);
     if (tzid == nullptr) return icaltimezone_get_utc_timezone();
-    if (icaltimezone* zone = icalcomponent_get_timezone(calendar_, tzid)) return zone;
-    if (icaltimezone* zone = icaltimezone_get_builtin_timezone(tzid)) return zone;
+    if (icaltimezone* zone = zones_.zoneNamed(tzid, calendar_)) return zone;
     return icaltimezone_get_utc_timezone();
   }
 
@@ -240,6 +240,7 @@ class Reviser {
   }
 
   icalcomponent* calendar_;
+  mutable ZoneBook zones_;  // what the object's TZIDs name, as the import reads them
   std::time_t stamp_;
   std::set<icalcomponent*> touched_;
 };

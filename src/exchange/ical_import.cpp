@@ -406,8 +406,7 @@ class EventReader {
     const std::vector<icalcomponent*> zones = componentsOf(calendar, ICAL_VTIMEZONE_COMPONENT);
     if (zones.size() == 1) {
       icalproperty* tzid = icalcomponent_get_first_property(zones.front(), ICAL_TZID_PROPERTY);
-      if (tzid != nullptr && icalproperty_get_tzid(tzid) != nullptr)
-        return icalcomponent_get_timezone(calendar, icalproperty_get_tzid(tzid));
+      if (tzid != nullptr) return zones_.zoneNamed(icalproperty_get_tzid(tzid), calendar);
     }
     return nullptr;
   }

@@ -75,6 +75,20 @@ icaltimetype latestRule(icalcomponent* vtimezone) {
   return endless ? icaltime_null_time() : latest;
 }
 
+// Whether every rule of the zone's observances changes the clocks at most monthly: a rule
+// of days or shorter steps names no real zone, and libical would step through it for
+// minutes (one of seconds on 30 February never matches).
+bool hasZoneRules(icalcomponent* vtimezone) {
+  for (icalcomponent* observance = icalcomponent_get_first_component(vtimezone, ICAL_ANY_COMPONENT);
+       observance != nullptr; observance = icalcomponent_get_next_component(vtimezone, ICAL_ANY_COMPONENT))
+    for (icalproperty* p = icalcomponent_get_first_property(observance, ICAL_RRULE_PROPERTY); p != nullptr;
+         p = icalcomponent_get_next_property(observance, ICAL_RRULE_PROPERTY)) {
+      const icalrecurrencetype_frequency freq = icalproperty_get_rrule(p).freq;
+      if (freq != ICAL_YEARLY_RECURRENCE && freq != ICAL_MONTHLY_RECURRENCE) return false;
+    }
+  return true;
+}
+
 // The seconds east of UTC the zone's rules give a wall-clock time.
 long offsetAt(const icaltimetype& wallClock, icaltimezone* zone) {
   const icaltimetype utcFields = floating(wallClock);
@@ -109,6 +123,8 @@ icaltimezone* ZoneBook::systemZone(const std::string& tzid) {
 icaltimezone* ZoneBook::fileZone(icalcomponent* calendar, const char* id) {
   icaltimezone* zone = icalcomponent_get_timezone(calendar, id);
   if (zone == nullptr || coverage_.count(zone) != 0) return zone;
+  if (icalcomponent* vtimezone = icaltimezone_get_component(zone); vtimezone != nullptr && !hasZoneRules(vtimezone))
+    return nullptr;  // the zone database's zone of the name, if any, stands in
   Coverage coverage{icaltime_null_time(), icaltime_null_time(), systemZone(id)};
   if (icalcomponent* vtimezone = icaltimezone_get_component(zone)) {
     coverage.firstRule = earliestRule(vtimezone);
@@ -133,7 +149,10 @@ icaltimezone* ZoneBook::fileZone(icalcomponent* calendar, const char* id) {
 icaltimezone* ZoneBook::zoneOf(icalproperty* property, icalcomponent* calendar) {
   icalparameter* tzid = icalproperty_get_first_parameter(property, ICAL_TZID_PARAMETER);
   if (tzid == nullptr) return nullptr;
-  const char* id = icalparameter_get_tzid(tzid);
+  return zoneNamed(icalparameter_get_tzid(tzid), calendar);
+}
+
+icaltimezone* ZoneBook::zoneNamed(const char* id, icalcomponent* calendar) {
   if (id == nullptr || *id == '\0') return nullptr;
   const auto key = std::make_pair(calendar, std::string(id));
   if (const auto found = byTzid_.find(key); found != byTzid_.end()) return found->second;

@@ -22,6 +22,8 @@ class ZoneBook {
   // The zone of the TZID parameter of `property`, looked up in `calendar` first; nullptr
   // when there is none or nothing it names.
   icaltimezone* zoneOf(icalproperty* property, icalcomponent* calendar);
+  // The zone a TZID value names, the same way; nullptr when nothing does.
+  icaltimezone* zoneNamed(const char* id, icalcomponent* calendar);
 
   // The time with the zone of its property's TZID set; dates, UTC and zoned times stay as
   // they are.

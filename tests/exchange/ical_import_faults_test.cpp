@@ -100,5 +100,15 @@ TEST_F(IcalImport, AfterTheLastTransitionOfAZoneThatStopsTheSystemsRulesOfItsNam
   expectEntries(reading.entries, {{2026, 7, 10, 'T', "10:00 Summer"}, {2026, 12, 10, 'T', "10:00 Winter"}});
 }
 
+TEST_F(IcalImport, AZoneWhoseRulesStepByTheSecondIsReadByTheSystemsZoneOfItsName) {
+  // No zone changes its clocks every second of 30 February: libical would step through it.
+  const std::string zone =
+      "BEGIN:VTIMEZONE\r\nTZID:Europe/Berlin\r\n"
+      "BEGIN:DAYLIGHT\r\nDTSTART:20190331T020000\r\nTZOFFSETFROM:+0100\r\nTZOFFSETTO:+0200\r\n"
+      "RRULE:FREQ=SECONDLY;BYMONTH=2;BYMONTHDAY=30\r\nEND:DAYLIGHT\r\nEND:VTIMEZONE\r\n";
+  const EventReading reading = readText(calendarOf(zone + eventOf("Summer", ";TZID=Europe/Berlin:20260710T100000")));
+  expectEntries(reading.entries, {{2026, 7, 10, 'T', "10:00 Summer"}});
+}
+
 }  // namespace
 }  // namespace tembrola::exchange
