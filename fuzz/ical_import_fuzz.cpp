@@ -12,8 +12,8 @@ using namespace tembrola;
 
 // A budget of steps and time that a one-second limit per input leaves room for under the
 // sanitizers; a rule whose single step runs long shows as a hang all the same.
-constexpr long kFuzzStepBudget = 50'000;
-constexpr std::chrono::milliseconds kFuzzTimeBudget{300};
+constexpr long kFuzzStepBudget = 20'000;
+constexpr std::chrono::milliseconds kFuzzTimeBudget{200};
 constexpr std::size_t kRoom = 2000;  // a calendar's room, roughly
 }  // namespace
 

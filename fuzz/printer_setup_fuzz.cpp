@@ -6,15 +6,20 @@
 #include <string>
 
 #include "data_folder_support.h"
+#include "tables/table_layout.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace tembrola;
   static const fuzz::ScratchFolder folder;
+  static const std::string blankSettings = fuzz::directoryBytes(folder, directory::blankRecord());
   constexpr std::size_t kRecord = directory::directory_layout::kRecordLength;
-  std::string settings(reinterpret_cast<const char*>(data), std::min(size, kRecord));
-  settings.resize(kRecord, ' ');
-  const std::string_view keys(reinterpret_cast<const char*>(data) + std::min(size, kRecord), size - std::min(size, kRecord));
-  const std::string directory = fuzz::directoryBytes(folder, settings);
+  // Where the settings record stands in the file: file header, table header, slots before it.
+  constexpr std::size_t kSettingsOffset = tables::layout::kFileHeaderSize + tables::layout::kFirstSlotOffset +
+                                          (directory::directory_layout::kSettingsSlot - 1) * kRecord;
+  const std::size_t recordBytes = std::min(size, kRecord);
+  std::string directory = blankSettings;
+  directory.replace(kSettingsOffset, recordBytes, reinterpret_cast<const char*>(data), recordBytes);
+  const std::string_view keys(reinterpret_cast<const char*>(data) + recordBytes, size - recordBytes);
   fuzz::resetFolder(folder, directory, "");
   fuzz::runProgram(folder, shell::Step::kLoadDirectory, keys);
   return 0;
