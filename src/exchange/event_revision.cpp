@@ -45,6 +45,12 @@ const char* tzidOf(icalproperty* property) {
   return tzid != nullptr ? icalparameter_get_tzid(tzid) : nullptr;
 }
 
+// The TZID as text; "" for a floating or UTC time, which names none.
+std::string tzidText(icalproperty* property) {
+  const char* tzid = tzidOf(property);
+  return tzid != nullptr ? tzid : "";
+}
+
 void removeProperties(icalcomponent* event, icalproperty_kind kind) {
   while (icalproperty* property = icalcomponent_get_first_property(event, kind)) {
     icalcomponent_remove_property(event, property);
@@ -154,7 +160,7 @@ class Reviser {
     icalproperty* startProperty = icalcomponent_get_first_property(event, ICAL_DTSTART_PROPERTY);
     if (startProperty == nullptr) return std::string("the event has no DTSTART");
     const icaltimetype start = icalproperty_get_dtstart(startProperty);
-    const std::string tzid = tzidOf(startProperty) != nullptr ? tzidOf(startProperty) : "";
+    const std::string tzid = tzidText(startProperty);
     icalproperty* endProperty = icalcomponent_get_first_property(event, ICAL_DTEND_PROPERTY);
     const icaltimetype end = endProperty != nullptr ? icalproperty_get_dtend(endProperty) : icaltime_null_time();
     icalproperty* durationProperty = icalcomponent_get_first_property(event, ICAL_DURATION_PROPERTY);
@@ -176,7 +182,7 @@ class Reviser {
     if (sameTime && !start.is_date) {  // the same time on another day, in the event's own zone
       replace(event, ICAL_DTSTART_PROPERTY, shiftedTimed(ICAL_DTSTART_PROPERTY, start, shift, tzid));
       if (endProperty != nullptr && !end.is_date)
-        replace(event, ICAL_DTEND_PROPERTY, shiftedTimed(ICAL_DTEND_PROPERTY, end, shift, tzidOf(endProperty)));
+        replace(event, ICAL_DTEND_PROPERTY, shiftedTimed(ICAL_DTEND_PROPERTY, end, shift, tzidText(endProperty)));
       return std::nullopt;
     }
     // A new time of day: the event starts then in the local zone and keeps its length, or
