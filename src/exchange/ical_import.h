@@ -1,16 +1,17 @@
 // Reading the events of an iCalendar (RFC 5545) file with libical, as the entries they
 // become. Each VEVENT gives entries dated by its DTSTART in the local time zone; a timed
-// event puts "HH:MM " in front of its text, and an event over several days stands on each
-// of them (at most 14, else on its first and last). The SUMMARY is the text, in code page
-// 437 and cut to 32; the status comes from X-TEMBROLA-STATUS, else "P" for a plain yearly
-// rule, else "T". Repeating events are expanded inside the window only, and only as far as
-// entries could still fit. VTODO, VJOURNAL and cancelled events give nothing. An event that
-// cannot be read (no DTSTART, a date that is not one, a SUMMARY too long to be a title) is
-// skipped and named; a file that is not iCalendar is refused whole.
+// event puts "HH:MM " in front of its text (one without SUMMARY is "HH:MM" alone), and an
+// event over several days stands on each of them (at most 14, else on its first and last).
+// The SUMMARY is the text, in code page 437 and cut to 32; the status comes from
+// X-TEMBROLA-STATUS, else "P" for a plain yearly rule, else "T". Repeating events are
+// expanded inside the window only, and only as far as entries could still fit. VTODO,
+// VJOURNAL and cancelled events give nothing. An event that cannot be read (no DTSTART, a
+// date that is not one, a SUMMARY too long to be a title) is skipped and named, as is a
+// broken component (closed by a misspelt END, or never closed); a file that is not
+// iCalendar is refused whole.
 #pragma once
 
 #include <chrono>
-#include <optional>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -24,7 +25,7 @@
 namespace tembrola::exchange {
 
 inline constexpr std::size_t kMaxSummaryLength = 1000;  // characters; longer is not an event text
-inline constexpr long kOccurrenceBudget = 2'000'000;    // steps of all repeating rules of one file
+inline constexpr long kOccurrenceBudget = 2'000'000;    // steps of all repeating rules of one import or sync
 inline constexpr std::chrono::milliseconds kExpansionTimeBudget{10'000};
 
 // Steps and time the repeating rules of one import or one sync may take together, however
