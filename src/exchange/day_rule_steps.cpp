@@ -69,10 +69,9 @@ icaltimetype timeOn(const icaltimetype& like, const shell::CivilDate& day, int h
 }
 }  // namespace
 
-bool stepsByDay(const icalrecurrencetype& rule, const icaltimetype& start) {
-  const bool dayOrShorter = rule.freq == ICAL_DAILY_RECURRENCE || rule.freq == ICAL_HOURLY_RECURRENCE ||
-                            rule.freq == ICAL_MINUTELY_RECURRENCE || rule.freq == ICAL_SECONDLY_RECURRENCE;
-  return dayOrShorter && !start.is_date;
+bool stepsByDay(const icalrecurrencetype& rule) {
+  return rule.freq == ICAL_DAILY_RECURRENCE || rule.freq == ICAL_HOURLY_RECURRENCE ||
+         rule.freq == ICAL_MINUTELY_RECURRENCE || rule.freq == ICAL_SECONDLY_RECURRENCE;
 }
 
 DayRuleSteps::DayRuleSteps(const icalrecurrencetype& rule, icaltimetype start, shell::CivilDate from,
@@ -102,6 +101,14 @@ DayRuleSteps::DayRuleSteps(const icalrecurrencetype& rule, icaltimetype start, s
                         std::min(start.second, kSecondsPerMinute - 1));
   setPositions_ = listOf(rule.by_set_pos, ICAL_BY_SETPOS_SIZE, -ICAL_BY_SETPOS_SIZE, ICAL_BY_SETPOS_SIZE);
   setPositions_.erase(std::remove(setPositions_.begin(), setPositions_.end(), 0), setPositions_.end());
+  if (start.is_date) {
+    // A date has no time of day: each day the rule reaches is one occurrence, and steps
+    // shorter than a day reach every day (HOURLY;INTERVAL=48 every other one).
+    interval_ = std::max(1L, unitSeconds_ * interval_ / kSecondsPerDay);
+    unitSeconds_ = kSecondsPerDay;
+    hours_ = minutes_ = seconds_ = {0};
+    setPositions_.clear();
+  }
   if (rule.count > 0) left_ = rule.count;
 }
 

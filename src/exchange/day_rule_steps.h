@@ -3,7 +3,8 @@
 // (BYMONTH, BYMONTHDAY, BYYEARDAY, BYWEEKNO, BYDAY) refuse is passed over whole, so a rule
 // that never matches (FREQ=SECONDLY;BYMONTH=2;BYMONTHDAY=30) ends at the last day asked
 // for instead of stepping second by second for centuries. Times are wall-clock times in
-// the start's zone, as libical gives them; BYSETPOS picks from each interval's set.
+// the start's zone, as libical gives them; BYSETPOS picks from each interval's set. For a
+// start that is a date, each day the rule reaches is one occurrence, a date.
 #pragma once
 
 #include <libical/ical.h>
@@ -15,15 +16,15 @@
 
 namespace tembrola::exchange {
 
-// Whether DayRuleSteps can work out the rule: DAILY or shorter steps with a time of day.
-bool stepsByDay(const icalrecurrencetype& rule, const icaltimetype& start);
+// Whether DayRuleSteps can work out the rule: DAILY or shorter steps.
+bool stepsByDay(const icalrecurrencetype& rule);
 
 class DayRuleSteps {
  public:
   // The occurrences from the day `from` (at the earliest the start's day) to the day `last`;
   // the first one given is the start itself, as DTSTART always is one. With COUNT, `from`
   // must be the start's day. Each day and each time looked at takes a step from `budget`.
-  // REQUIRES: stepsByDay(rule, start); `budget` outlives the steps.
+  // REQUIRES: stepsByDay(rule); `budget` outlives the steps.
   DayRuleSteps(const icalrecurrencetype& rule, icaltimetype start, shell::CivilDate from, shell::CivilDate last,
                ExpansionBudget& budget);
 

@@ -544,8 +544,8 @@ class EventReader {
   // that starts before the window and runs into it keeps its days there): for a rule without
   // COUNT, libical starts there for daily and longer steps; shorter steps without BY parts
   // are counted from the last step before that (their COUNT lessened by the steps left
-  // out); rules of days or shorter steps with BY parts are reckoned day by day. Anything
-  // else steps from DTSTART, within the budget.
+  // out); rules of days or shorter steps with BY parts, and shorter steps from a date, are
+  // reckoned day by day. Anything else steps from DTSTART, within the budget.
   RuleSteps stepsFromWindow(icalrecurrencetype rule, const icaltimetype& start, const Span& span) {
     const bool shortSteps = rule.freq == ICAL_SECONDLY_RECURRENCE || rule.freq == ICAL_MINUTELY_RECURRENCE ||
                             rule.freq == ICAL_HOURLY_RECURRENCE;
@@ -559,7 +559,7 @@ class EventReader {
                        rule.count > 0 ? rule.count - static_cast<int>(steps) : 0);
     }
     const shell::CivilDate dayBefore = addDays(options_.window.first, -2 - std::min(spanDays, kLongestSpanDays));
-    if (!hasNoByParts(rule) && stepsByDay(rule, start))
+    if (stepsByDay(rule) && (!hasNoByParts(rule) || shortSteps))  // short steps here: from a date
       return RuleSteps(DayRuleSteps(rule, start, rule.count > 0 ? writtenDay(start) : dayBefore, options_.window.last,
                                     budget()));
     RuleIterator iterator(icalrecur_iterator_new(rule, start));

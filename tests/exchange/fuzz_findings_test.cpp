@@ -2,13 +2,40 @@
 // meets it: the fault stays mended.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "exchange/event_revision.h"
+#include "exchange/ical_import.h"
+#include "support/temp_folder.h"
 
 namespace tembrola::exchange {
 namespace {
+
+// The inputs kept in fuzz/regressions/TARGET.
+std::vector<std::filesystem::path> regressions(const char* target) {
+  const std::filesystem::path folder =
+      std::filesystem::path(TEMBROLA_TEST_FIXTURES).parent_path().parent_path().parent_path() / "fuzz" / "regressions" / target;
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) files.push_back(entry.path());
+  return files;
+}
+
+// Each iCalendar input a target found a fault with is read as an import reads it.
+TEST(FuzzFindings, EveryKeptIcalendarInputIsReadWithinItsRoom) {
+  const auto files = regressions("ical_import");
+  EXPECT_FALSE(files.empty());
+  for (const auto& file : files) {
+    SCOPED_TRACE(file.filename().string());
+    const ReadOptions options{defaultImportWindow(shell::makeToday("01-15-2027")), 500};
+    const auto reading = readICalendar(testing::fileBytes(file), options);
+    if (const auto* events = std::get_if<EventReading>(&reading)) {
+      EXPECT_LE(events->entries.size(), 500u);
+    }
+  }
+}
 
 // fuzz/regressions/event_revision/dtend-without-zone-name: a DTEND whose TZID parameter
 // lost its '=' took a null zone name for a std::string.

@@ -115,5 +115,20 @@ TEST_F(IcalImport, OneBudgetServesEveryFileOfARun) {
   EXPECT_EQ(byDate(readText(daily).entries).size(), 5u);
 }
 
+TEST_F(IcalImport, RulesOfHoursOnAllDayEventsGiveOneDayEachAndNeverMatchingOnesEnd) {
+  // fuzz/regressions/ical_import/hourly-rule-on-a-date: such a rule once stepped inside
+  // libical for minutes.
+  const EventReading hours = readText(calendarOf(
+      eventOf("R", "DTSTART;VALUE=DATE:20260302\r\nRRULE:FREQ=HOURLY;BYHOUR=9,17;BYDAY=MO;BYSETPOS=-1;COUNT=3\r\n")));
+  EXPECT_EQ(byDate(hours.entries), (Days{{"2026-03-02", {"R"}}, {"2026-03-09", {"R"}}, {"2026-03-16", {"R"}}}));
+  for (const char* frequency : {"SECONDLY", "HOURLY", "DAILY"}) {
+    SCOPED_TRACE(frequency);
+    const EventReading never = readText(calendarOf(eventOf(
+        "Never", std::string("DTSTART;VALUE=DATE:20260301\r\nRRULE:FREQ=") + frequency + ";BYMONTH=2;BYMONTHDAY=30\r\n")));
+    EXPECT_EQ(byDate(never.entries), (Days{{"2026-03-01", {"Never"}}}));
+    EXPECT_FALSE(never.budgetSpent);
+  }
+}
+
 }  // namespace
 }  // namespace tembrola::exchange
