@@ -192,8 +192,8 @@ class Reviser {
       if (durationProperty != nullptr)
         seconds = icaldurationtype_as_int(icalproperty_get_duration(durationProperty));
       else if (endProperty != nullptr && !end.is_date)
-        seconds = static_cast<long>(icaltime_as_timet_with_zone(end, zoneOf(endProperty)) -
-                                    icaltime_as_timet_with_zone(start, zoneOf(startProperty)));
+        seconds = static_cast<long>(zones_.instantOf(inZone(end, zoneOf(endProperty))) -
+                                    zones_.instantOf(inZone(start, zoneOf(startProperty))));
       seconds = std::max(0L, seconds);
     }
     icaltimetype wall = icaltime_null_time();
@@ -209,6 +209,11 @@ class Reviser {
     replace(event, ICAL_DTEND_PROPERTY, zone.timed(icalproperty_new(ICAL_DTEND_PROPERTY), wallClockAdd(wall, seconds)));
     zone.addTo(calendar_);
     return std::nullopt;
+  }
+
+  static icaltimetype inZone(icaltimetype time, icaltimezone* zone) {
+    if (!icaltime_is_utc(time)) time.zone = zone;
+    return time;
   }
 
   icaltimezone* zoneOf(icalproperty* property) const {

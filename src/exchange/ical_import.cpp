@@ -414,7 +414,8 @@ class EventReader {
   // The day a value names for an all-day series: the day as written in its own zone, or a
   // UTC time's day in the series' zone.
   static icaltimetype dayOfValue(icaltimetype value, icaltimezone* dayZone) {
-    if (value.is_date || !icaltime_is_utc(value) || dayZone == nullptr) return value;
+    constexpr int kLatestZonedYear = 2200;  // beyond it, a zone's changes are not worked out (ical_zones.h)
+    if (value.is_date || !icaltime_is_utc(value) || dayZone == nullptr || value.year > kLatestZonedYear) return value;
     return icaltime_convert_to_zone(value, dayZone);
   }
 

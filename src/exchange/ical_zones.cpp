@@ -170,7 +170,11 @@ icaltimetype ZoneBook::zoned(icalproperty* property, icaltimetype time, icalcomp
 
 std::time_t ZoneBook::instantOf(const icaltimetype& time) const {
   icaltimezone* utc = icaltimezone_get_utc_timezone();
-  if (time.is_date || time.zone == nullptr) return icaltime_as_timet_with_zone(floating(time), utc);
+  // Far beyond any date a calendar holds, a zone's offset matters to nobody, and libical
+  // would work out every change of clocks up to that year first (seconds for year 9999).
+  constexpr int kLatestZonedYear = 2200;
+  if (time.is_date || time.zone == nullptr || time.year > kLatestZonedYear)
+    return icaltime_as_timet_with_zone(floating(time), utc);
   auto* zone = const_cast<icaltimezone*>(time.zone);
   const auto covered = coverage_.find(zone);
   if (covered == coverage_.end()) return instantIn(time, zone);

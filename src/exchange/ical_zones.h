@@ -29,7 +29,8 @@ class ZoneBook {
   // they are.
   icaltimetype zoned(icalproperty* property, icaltimetype time, icalcomponent* calendar);
 
-  // The UTC instant of a time; dates and floating times are read as UTC.
+  // The UTC instant of a time; dates, floating times and times after the year 2200 are read
+  // as UTC.
   std::time_t instantOf(const icaltimetype& time) const;
 
   // The zone database's zone by any of the names a TZID may give it, or nullptr.

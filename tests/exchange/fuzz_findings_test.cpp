@@ -53,5 +53,22 @@ TEST(FuzzFindings, AnEventMovedWhoseDtendNamesNoZoneIsChangedWithoutAFault) {
       << std::get<std::string>(revised);
 }
 
+// Each server object a target found a fault with is revised as a sync changes it: its
+// first entry moved to another day, and to another time.
+TEST(FuzzFindings, EveryKeptServerObjectIsRevisedWithoutAFault) {
+  const auto files = regressions("event_revision");
+  EXPECT_FALSE(files.empty());
+  for (const auto& file : files) {
+    SCOPED_TRACE(file.filename().string());
+    const std::string bytes = testing::fileBytes(file);
+    const std::string object = bytes.substr(1);  // the target's first byte chooses the change
+    ObjectRevision revision;
+    revision.change = EntryChange{{2027, 1, 5, 'T', "09:30 Standup", 570}, {2027, 10, 22, 'T', "10:15 Standup", 615}};
+    const auto revised = reviseEventObject(object, revision, 1'800'000'000);
+    ASSERT_TRUE(std::holds_alternative<std::string>(revised)) << std::get<ReadError>(revised).message;
+    EXPECT_NE(std::get<std::string>(revised).find("20271022T101500"), std::string::npos) << std::get<std::string>(revised);
+  }
+}
+
 }  // namespace
 }  // namespace tembrola::exchange
