@@ -12,12 +12,13 @@ it has mapped, and whether any large library of the exchange modules is among th
 `tembrola --version`: its time and peak resident size.
 
 Import: the CPU time (user + system) of `tembrola import` of 500 and of 5,000 events and
-of one event repeating every second without end, each into an empty calendar, beside
+of one event repeating every second without end, and of ten rules of seconds, minutes and
+hours that never match (30 February), each into an empty calendar, beside
 `calcurse -i` of the same file (Debian package calcurse) into an empty calendar.
 
 Targets: start at most 1.3 times the bare curses program, resident size at most 6 MB, no
-large library mapped, --version at most 2.5 ms; import at most 2 times calcurse, any single
-event under 50 ms.  It is a benchmark: it reports, it does not fail on its figures.
+large library mapped, --version at most 2.5 ms; import at most 2 times calcurse, the single
+event and the ten that never match under 50 ms.  It is a benchmark: it reports, it does not fail on its figures.
 
 Usage: bench/start_and_import.py [build folder [program]]
   default build folder: build (it needs the targets tembrola and tembrola_bare_curses, so
@@ -45,7 +46,8 @@ COLUMNS, ROWS = 80, 25
 QUIET = 0.3             # seconds without output that end the first screen
 START_ROUNDS = 7
 VERSION_RUNS = 21
-IMPORT_ROUNDS = {"500 events": 7, "5,000 events": 5, "1 event FREQ=SECONDLY, no end": 3}
+NEVER_MATCHING = "10 rules that never match (30 Feb)"
+IMPORT_ROUNDS = {"500 events": 7, "5,000 events": 5, "1 event FREQ=SECONDLY, no end": 3, NEVER_MATCHING: 3}
 IMPORT_LIMIT = 120      # seconds one import may take before it is stopped
 EVENT_YEAR = time.localtime().tm_year + 1  # inside what an import reads (up to the end of next year)
 LARGE_LIBRARIES = re.compile(r"lib(ical|icu|cairo|X11|xcb|Xext|Xrender|fontconfig|freetype|png|brotli|pixman|"
@@ -201,6 +203,12 @@ def import_files(folder):
     path = os.path.join(folder, "secondly.ics")
     calendar_file(path, [event("s1", "Every second", f"DTSTART:{EVENT_YEAR}0101T000000Z", "RRULE:FREQ=SECONDLY")])
     files["1 event FREQ=SECONDLY, no end"] = path
+    # Every second, minute or hour of 30 February: no occurrence but the first, ever.
+    path = os.path.join(folder, "never.ics")
+    calendar_file(path, [event(f"n{n}", f"Never {n}", f"DTSTART:{EVENT_YEAR}0101T000000Z",
+                               f"RRULE:FREQ={('SECONDLY', 'MINUTELY', 'HOURLY')[n % 3]};BYMONTH=2;BYMONTHDAY=30")
+                         for n in range(10)])
+    files[NEVER_MATCHING] = path
     return files
 
 
@@ -293,7 +301,7 @@ def main():
                     theirs.append(calcurse_import(calcurse, ics, work)[1] * 1000)
             mine = median(ours)
             peer = median(theirs) if theirs else float("nan")
-            single = name.startswith("1 event")
+            single = name.startswith("1 event") or name == NEVER_MATCHING
             target = f"< {TARGETS['single_ms']:.0f} ms" if single else f"<= {TARGETS['import']}x"
             row(name, f"{mine:.1f}", f"{peer:.1f}" if theirs else "-",
                 f"{mine / peer:.2f}" if theirs and peer else "", target)

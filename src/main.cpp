@@ -1,6 +1,7 @@
 // tembrola: a calendar manager for the terminal. Without a command it runs the full-screen
 // program in the data folder (the current folder, or -d DIR); the commands without screens
 // (list, agenda, export, import, print) work on the same folder and files.
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -95,6 +96,9 @@ bool makeDirectoryFile(const std::filesystem::path& folder) {
 int runCommand(const tembrola::cli::Command& command, const std::filesystem::path& folder,
                const std::vector<std::string>& arguments) {
   using namespace tembrola;
+  // A command whose output is closed early (`tembrola agenda | head -1`) writes into nothing
+  // and ends as usual, its lock removed, instead of being killed by SIGPIPE.
+  std::signal(SIGPIPE, SIG_IGN);
   platform::SystemClock clock;
   cli::CommandContext context{folder, std::cin, std::cout, std::cerr, shell::makeToday(clock.dateText()),
                               std::time(nullptr)};

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "caldav/credentials.h"
+#include "caldav/response_headers.h"
 
 namespace tembrola::caldav {
 
@@ -16,7 +17,6 @@ namespace {
 constexpr std::size_t kMaxMessageLength = 200;
 constexpr std::array kRedirectStatuses{301, 302, 303, 307, 308};
 constexpr const char* kAllowedProtocols = "http,https";
-constexpr int kFirstFinalStatus = 200;  // 1xx answers are interim
 
 std::string lowerCase(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
@@ -35,14 +35,12 @@ struct SlistDeleter {
   void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
 
-// What one transfer collects; reset at each status line, so interim and authentication
-// answers leave nothing behind.
-struct Transfer {
+// What one transfer collects; the body is forgotten at each status line, so interim and
+// authentication answers leave nothing behind.
+struct Transfer : ResponseHeaders {
   std::size_t maxBytes = 0;
   bool tooLarge = false;
-  int finalAnswers = 0;
-  int status = 0;
-  std::string etag, location, wwwAuthenticate, body;
+  std::string body;
 };
 
 std::size_t collectBody(char* data, std::size_t size, std::size_t count, void* user) {
@@ -59,26 +57,7 @@ std::size_t collectBody(char* data, std::size_t size, std::size_t count, void* u
 std::size_t collectHeader(char* data, std::size_t size, std::size_t count, void* user) {
   auto& transfer = *static_cast<Transfer*>(user);
   const std::size_t bytes = size * count;
-  const std::string line(data, bytes);
-  if (line.rfind("HTTP/", 0) == 0) {
-    int status = 0;
-    const std::size_t space = line.find(' ');
-    if (space != std::string::npos) std::sscanf(line.c_str() + space, "%d", &status);
-    transfer.status = status;
-    transfer.etag.clear();
-    transfer.location.clear();
-    transfer.wwwAuthenticate.clear();
-    transfer.body.clear();
-    if (status >= kFirstFinalStatus) ++transfer.finalAnswers;
-    return bytes;
-  }
-  const std::size_t colon = line.find(':');
-  if (colon == std::string::npos) return bytes;
-  const std::string name = lowerCase(trim(line.substr(0, colon)));
-  const std::string value = trim(line.substr(colon + 1));
-  if (name == "etag") transfer.etag = value;
-  else if (name == "location") transfer.location = value;
-  else if (name == "www-authenticate") transfer.wwwAuthenticate += value + ' ';
+  if (readHeaderLine(std::string_view(data, bytes), transfer)) transfer.body.clear();
   return bytes;
 }
 

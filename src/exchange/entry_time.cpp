@@ -10,8 +10,9 @@ int twoDigits(std::string_view text) { return (text[0] - '0') * kDecimal + (text
 }  // namespace
 
 std::optional<EntryTime> entryTimeOf(std::string_view text) {
-  if (text.size() < kEntryTimeLength || !isDigit(text[0]) || !isDigit(text[1]) || text[2] != ':' ||
-      !isDigit(text[3]) || !isDigit(text[4]) || text[5] != ' ')
+  constexpr std::size_t kTimeOnly = kEntryTimeLength - 1;  // "HH:MM" alone: an event without text
+  if (text.size() < kTimeOnly || !isDigit(text[0]) || !isDigit(text[1]) || text[2] != ':' || !isDigit(text[3]) ||
+      !isDigit(text[4]) || (text.size() > kTimeOnly && text[kTimeOnly] != ' '))
     return std::nullopt;
   const EntryTime time{twoDigits(text.substr(0, 2)), twoDigits(text.substr(3, 2))};
   if (time.hour >= kHoursPerDay || time.minute >= kMinutesPerHour) return std::nullopt;

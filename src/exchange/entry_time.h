@@ -14,8 +14,8 @@ struct EntryTime {
   int minute;
 };
 
-// The time when the text begins with a real one ("09:30 ", "23:59 "), else nothing
-// ("24:00 ", "9:30 ", "09:30x").
+// The time when the text begins with a real one ("09:30 ", "23:59 ", or "23:00" alone, a
+// timed event without text), else nothing ("24:00 ", "9:30 ", "09:30x").
 std::optional<EntryTime> entryTimeOf(std::string_view text);
 
 }  // namespace tembrola::exchange

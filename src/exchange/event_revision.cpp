@@ -9,6 +9,7 @@
 #include "exchange/entry_time.h"
 #include "exchange/event_text.h"
 #include "exchange/export_zone.h"
+#include "exchange/ical_zones.h"
 #include "exchange/local_days.h"
 #include "exchange/rule_steps.h"
 
@@ -87,7 +88,7 @@ icalproperty* dateProperty(icalproperty_kind kind, icaltimetype day) {
 
 // The text after a leading "HH:MM ".
 std::string summaryPart(const std::string& text) {
-  return entryTimeOf(text) ? text.substr(kEntryTimeLength) : text;
+  return entryTimeOf(text) ? text.substr(std::min(kEntryTimeLength, text.size())) : text;
 }
 
 class Reviser {
@@ -211,8 +212,8 @@ class Reviser {
       if (durationProperty != nullptr)
         seconds = icaldurationtype_as_int(icalproperty_get_duration(durationProperty));
       else if (endProperty != nullptr && !end.is_date)
-        seconds = static_cast<long>(icaltime_as_timet_with_zone(end, zoneOf(endProperty)) -
-                                    icaltime_as_timet_with_zone(start, zoneOf(startProperty)));
+        seconds = static_cast<long>(zones_.instantOf(inZone(end, zoneOf(endProperty))) -
+                                    zones_.instantOf(inZone(start, zoneOf(startProperty))));
       seconds = std::max(0L, seconds);
     }
     icaltimetype wall = icaltime_null_time();
@@ -230,11 +231,15 @@ class Reviser {
     return std::nullopt;
   }
 
+  static icaltimetype inZone(icaltimetype time, icaltimezone* zone) {
+    if (!icaltime_is_utc(time)) time.zone = zone;
+    return time;
+  }
+
   icaltimezone* zoneOf(icalproperty* property) const {
     const char* tzid = tzidOf(property);
     if (tzid == nullptr) return icaltimezone_get_utc_timezone();
-    if (icaltimezone* zone = icalcomponent_get_timezone(calendar_, tzid)) return zone;
-    if (icaltimezone* zone = icaltimezone_get_builtin_timezone(tzid)) return zone;
+    if (icaltimezone* zone = zones_.zoneNamed(tzid, calendar_)) return zone;
     return icaltimezone_get_utc_timezone();
   }
 
@@ -266,6 +271,7 @@ class Reviser {
   }
 
   icalcomponent* calendar_;
+  mutable ZoneBook zones_;  // what the object's TZIDs name, as the import reads them
   std::time_t stamp_;
   std::set<icalcomponent*> touched_;
 };

@@ -97,7 +97,7 @@ icalcomponent* eventOf(const shell::EntryRecord& entry, const std::string& uid, 
     icalproperty_add_parameter(start, icalparameter_new_value(ICAL_VALUE_DATE));
     icalcomponent_add_property(event, start);
   }
-  const std::string summary = time ? text.substr(kEntryTimeLength) : text;
+  const std::string summary = time ? text.substr(std::min(kEntryTimeLength, text.size())) : text;
   icalcomponent_add_property(event, icalproperty_new_summary(summary.c_str()));
   icalcomponent_add_property(event, xProperty(kStatusProperty, std::string(1, entry.status())));
   if (entry.status() == kPermanent) {

@@ -35,8 +35,8 @@ constexpr long kSecondsPerDay = 24 * kSecondsPerHour;
 constexpr int kTmBaseYear = 1900;
 constexpr int kMaxSpreadDays = 14;           // longer events stand on their first and last day
 constexpr std::size_t kQuotedSummary = 40;   // characters of a SUMMARY named in a message
-constexpr long kStepsPerClockLook = 1024;    // rule steps between looks at the time budget
 constexpr int kPermanentYearsLooked = 200;   // a yearly rule from long ago reaches the window
+constexpr long kLongestSpanDays = 5 * 366;   // occurrences looked back for, at most
 
 struct ComponentFree {
   void operator()(icalcomponent* component) const { icalcomponent_free(component); }
@@ -100,7 +100,7 @@ std::optional<char> statusProperty(icalcomponent* event) {
 }
 
 std::string quoted(const char* summary) {
-  const std::string text = summary != nullptr ? visibleText(summary, kQuotedSummary) : "";
+  const std::string text = summary != nullptr ? visibleText(summaryText(summary), kQuotedSummary) : "";
   return text.empty() ? std::string("an event without SUMMARY") : "the event \"" + text + "\"";
 }
 
@@ -162,7 +162,9 @@ struct InstanceValue {
 class EventReader {
  public:
   EventReader(const ReadOptions& options, EventReading& reading)
-      : options_(options), reading_(reading), kept_(options.room), started_(std::chrono::steady_clock::now()) {}
+      : options_(options), reading_(reading), kept_(options.room) {
+    if (options.budget == nullptr) ownBudget_.emplace(options.occurrenceBudget, options.timeBudget);
+  }
 
   // Overrides of single instances (RECURRENCE-ID): noted by UID, for their series.
   void noteOverrides(icalcomponent* calendar, const std::vector<icalcomponent*>& events) {
@@ -203,7 +205,7 @@ class EventReader {
       return skip(quoted(summary) + " has a DTSTART that is not a date" +
                   (value != nullptr ? std::string(": ") + visibleText(value, kQuotedSummary) : std::string()));
     }
-    const std::string summaryText = summary != nullptr ? summary : "";
+    const std::string summaryText = exchange::summaryText(summary);
     if (const std::size_t length = utf8Length(summaryText); length > kMaxSummaryLength)
       return skip("the SUMMARY of " + quoted(summary) + " has " + std::to_string(length) +
                   " characters; an event text is at most " + std::to_string(kMaxSummaryLength));
@@ -322,8 +324,9 @@ class EventReader {
     std::string entryText;
     if (minuteOfDay >= 0) {
       char time[16];
-      std::snprintf(time, sizeof time, "%02d:%02d ", minuteOfDay / kMinutesPerHour, minuteOfDay % kMinutesPerHour);
+      std::snprintf(time, sizeof time, "%02d:%02d", minuteOfDay / kMinutesPerHour, minuteOfDay % kMinutesPerHour);
       entryText = time;
+      if (!text.empty()) entryText += ' ';  // an event without SUMMARY is its time alone
     }
     entryText += text;
     if (entryText.size() > shell::entry_layout::kEventTextWidth) entryText.resize(shell::entry_layout::kEventTextWidth);
@@ -403,8 +406,7 @@ class EventReader {
     const std::vector<icalcomponent*> zones = componentsOf(calendar, ICAL_VTIMEZONE_COMPONENT);
     if (zones.size() == 1) {
       icalproperty* tzid = icalcomponent_get_first_property(zones.front(), ICAL_TZID_PROPERTY);
-      if (tzid != nullptr && icalproperty_get_tzid(tzid) != nullptr)
-        return icalcomponent_get_timezone(calendar, icalproperty_get_tzid(tzid));
+      if (tzid != nullptr) return zones_.zoneNamed(icalproperty_get_tzid(tzid), calendar);
     }
     return nullptr;
   }
@@ -412,7 +414,8 @@ class EventReader {
   // The day a value names for an all-day series: the day as written in its own zone, or a
   // UTC time's day in the series' zone.
   static icaltimetype dayOfValue(icaltimetype value, icaltimezone* dayZone) {
-    if (value.is_date || !icaltime_is_utc(value) || dayZone == nullptr) return value;
+    constexpr int kLatestZonedYear = 2200;  // beyond it, a zone's changes are not worked out (ical_zones.h)
+    if (value.is_date || !icaltime_is_utc(value) || dayZone == nullptr || value.year > kLatestZonedYear) return value;
     return icaltime_convert_to_zone(value, dayZone);
   }
 
@@ -451,7 +454,7 @@ class EventReader {
   FollowingChange followingChange(const InstanceValue& value, const icaltimetype& id, bool byDay, const Series& series) {
     FollowingChange change{byDay, writtenDay(id), byDay ? 0 : zones_.instantOf(id), 0, 0, *series.summary};
     icalcomponent* calendar = overrideCalendar_[value.event];
-    if (const char* summary = icalcomponent_get_summary(value.event)) change.summary = summary;
+    if (const char* summary = icalcomponent_get_summary(value.event)) change.summary = summaryText(summary);
     if (icalproperty* startProperty = icalcomponent_get_first_property(value.event, ICAL_DTSTART_PROPERTY)) {
       const icaltimetype newStart = zones_.zoned(startProperty, icalproperty_get_dtstart(startProperty), calendar);
       if (!icaltime_is_null_time(newStart) && isRealTime(newStart) && newStart.is_date == id.is_date) {
@@ -504,12 +507,15 @@ class EventReader {
   void expandRule(icalrecurrencetype rule, Series& series) {
     const RuleEnd end = ruleEnd(rule, series);
     rule.until = icaltime_null_time();
-    RuleSteps steps = stepsFromWindow(rule, series.start);
+    RuleSteps steps = stepsFromWindow(rule, series.start, series.span);
     if (!steps.valid()) return;
     while (!series.full) {
       if (!step()) return;
       icaltimetype next = steps.next();
-      if (icaltime_is_null_time(next)) return;
+      if (icaltime_is_null_time(next)) {
+        if (budget().spent()) noteSpent();
+        return;
+      }
       if (!next.is_date) next.zone = series.start.zone;
       if (isPast(end, next) || isBefore(options_.window.last, writtenDay(next))) return;
       if (icaltime_compare(next, series.start) == 0 || isExcluded(series, next)) continue;
@@ -535,23 +541,29 @@ class EventReader {
     return end.byDay ? isBefore(end.day, writtenDay(time)) : zones_.instantOf(time) > end.instant;
   }
 
-  // The rule's occurrences from the window's start: for a rule without COUNT, libical
-  // starts there for daily and longer steps; shorter steps without BY parts are counted
-  // from the last step before the window (their COUNT lessened by the steps left out).
-  // Anything else steps from DTSTART, within the budget.
-  RuleSteps stepsFromWindow(icalrecurrencetype rule, const icaltimetype& start) {
+  // The rule's occurrences from the window's start, less the length of one occurrence (one
+  // that starts before the window and runs into it keeps its days there): for a rule without
+  // COUNT, libical starts there for daily and longer steps; shorter steps without BY parts
+  // are counted from the last step before that (their COUNT lessened by the steps left
+  // out); rules of days or shorter steps with BY parts, and shorter steps from a date, are
+  // reckoned day by day. Anything else steps from DTSTART, within the budget.
+  RuleSteps stepsFromWindow(icalrecurrencetype rule, const icaltimetype& start, const Span& span) {
     const bool shortSteps = rule.freq == ICAL_SECONDLY_RECURRENCE || rule.freq == ICAL_MINUTELY_RECURRENCE ||
                             rule.freq == ICAL_HOURLY_RECURRENCE;
+    const long spanDays = start.is_date ? span.days : (span.seconds + kSecondsPerDay - 1) / kSecondsPerDay;
     if (shortSteps && hasNoByParts(rule) && !start.is_date) {
       const long unit = rule.freq == ICAL_SECONDLY_RECURRENCE ? 1 : rule.freq == ICAL_MINUTELY_RECURRENCE ? 60 : 3600;
       const long period = unit * std::max<short>(1, rule.interval);
-      const long steps = std::max(0L, wallSecondsBetween(start, windowStartIn(start)) / period);
+      const long steps = std::max(0L, (wallSecondsBetween(start, windowStartIn(start)) - span.seconds) / period);
       if (rule.count > 0 && steps >= rule.count) return RuleSteps(nullptr);
       return RuleSteps(wallClockAdd(start, steps * period), period,
                        rule.count > 0 ? rule.count - static_cast<int>(steps) : 0);
     }
+    const shell::CivilDate dayBefore = addDays(options_.window.first, -2 - std::min(spanDays, kLongestSpanDays));
+    if (stepsByDay(rule) && (!hasNoByParts(rule) || shortSteps))  // short steps here: from a date
+      return RuleSteps(DayRuleSteps(rule, start, rule.count > 0 ? writtenDay(start) : dayBefore, options_.window.last,
+                                    budget()));
     RuleIterator iterator(icalrecur_iterator_new(rule, start));
-    const shell::CivilDate dayBefore = addDays(options_.window.first, -2);
     if (!iterator || shortSteps || rule.count > 0 || !isBefore(writtenDay(start), dayBefore))
       return RuleSteps(std::move(iterator));
     icaltimetype from = start;
@@ -578,21 +590,23 @@ class EventReader {
     return wall;
   }
 
-  // One step of a repeating rule from the file's budget; false once it is spent.
+  ExpansionBudget& budget() { return options_.budget != nullptr ? *options_.budget : *ownBudget_; }
+
+  // One step of a repeating rule from the run's budget; false once it is spent.
   bool step() {
     if (reading_.budgetSpent) return false;
-    ++steps_;
-    bool spent = steps_ > options_.occurrenceBudget;
-    if (!spent && steps_ % kStepsPerClockLook == 0)
-      spent = std::chrono::steady_clock::now() - started_ > options_.timeBudget;
-    if (spent) {
-      reading_.budgetSpent = true;
-      reading_.notes.push_back("the repeating events of the file need more than " +
-                               std::to_string(options_.occurrenceBudget) + " steps or " +
-                               std::to_string(options_.timeBudget.count() / 1000) +
-                               " seconds to expand; their later occurrences were left out");
-    }
-    return !spent;
+    if (budget().take()) return true;
+    noteSpent();
+    return false;
+  }
+
+  void noteSpent() {
+    if (reading_.budgetSpent) return;
+    const ExpansionBudget& budget = this->budget();
+    reading_.budgetSpent = true;
+    reading_.notes.push_back("the repeating events need more than " + std::to_string(budget.steps()) + " steps or " +
+                             std::to_string(budget.time().count() / 1000) +
+                             " seconds to expand; their later occurrences were left out");
   }
 
   const ReadOptions& options_;
@@ -605,10 +619,18 @@ class EventReader {
   std::string occurrence_;  // of the occurrence being placed, else empty
   std::optional<std::string> lastSummary_;
   std::string lastText_;
-  long steps_ = 0;
-  std::chrono::steady_clock::time_point started_;
+  std::optional<ExpansionBudget> ownBudget_;  // when the options share none
 };
 }  // namespace
+
+bool ExpansionBudget::take() {
+  constexpr long kStepsPerClockLook = 1024;  // steps between looks at the clock
+  if (spent_) return false;
+  ++taken_;
+  spent_ = taken_ > steps_ ||
+           (taken_ % kStepsPerClockLook == 0 && std::chrono::steady_clock::now() - started_ > time_);
+  return !spent_;
+}
 
 std::variant<EventReading, ReadError> readICalendar(std::string_view text, const ReadOptions& options) {
   auto prepared = prepareICalendarText(text);

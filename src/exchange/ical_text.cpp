@@ -18,23 +18,36 @@ constexpr std::string_view kBegin = "BEGIN:";
 constexpr std::string_view kEnd = "END:";
 constexpr std::string_view kSummary = "SUMMARY";
 constexpr std::size_t kQuotedLine = 40;
+// Stands for a blank that begins a SUMMARY until the parser is done: U+E000, private use.
+constexpr std::string_view kKeptBlank = "\xEE\x80\x80";
 
 std::string_view withoutByteOrderMark(std::string_view text) {
   if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) text.remove_prefix(kByteOrderMark.size());
   return text;
 }
 
+// The length of the line break at `at` (CR LF or LF), 0 when there is none.
+std::size_t lineBreakAt(std::string_view text, std::size_t at) {
+  if (at < text.size() && text[at] == '\n') return 1;
+  return text.substr(at, 2) == "\r\n" ? 2 : 0;
+}
+
 // The lines joined again where a writer folded them: a fold may fall inside a UTF-8
-// sequence, which is whole again once unfolded.
+// sequence, which is whole again once unfolded, and old Mozilla writers left empty lines
+// between a line and its continuation.
 std::string unfolded(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
-    const bool crlf = text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n';
-    const std::size_t breakLength = crlf ? 2 : text[i] == '\n' ? 1 : 0;
-    if (breakLength != 0 && i + breakLength < text.size() &&
-        (text[i + breakLength] == ' ' || text[i + breakLength] == '\t')) {
-      i += breakLength;  // the blank that begins the continuation goes too
+    std::size_t next = i;
+    for (std::size_t length; (length = lineBreakAt(text, next)) != 0;) next += length;
+    if (next != i && next < text.size() && (text[next] == ' ' || text[next] == '\t')) {
+      i = next;  // the blank that begins the continuation goes too
+      continue;
+    }
+    if (next != i) {  // line breaks and the empty lines after them stay
+      out.append(text.substr(i, next - i));
+      i = next - 1;
       continue;
     }
     out += text[i];
@@ -78,7 +91,46 @@ std::string nextSummary(const std::vector<std::string_view>& lines, std::size_t 
   return {};
 }
 
-// The text without END lines that close no open component, and a note for each.
+// Components that stand only at the top of a calendar: one never holds another.
+bool isTopLevel(std::string_view name) {
+  return name == "VEVENT" || name == "VTODO" || name == "VJOURNAL" || name == "VFREEBUSY" || name == "VTIMEZONE";
+}
+
+// The names a component may have: RFC 5545's, later RFCs' and any X- name.
+bool isComponentName(std::string_view name) {
+  constexpr std::string_view kNames[] = {"VCALENDAR", "VEVENT", "VTODO", "VJOURNAL", "VFREEBUSY",
+                                         "VTIMEZONE", "STANDARD", "DAYLIGHT", "VALARM", "VAVAILABILITY",
+                                         "AVAILABLE", "VPOLL", "VVOTER", "VLOCATION", "VRESOURCE", "PARTICIPANT"};
+  for (std::string_view known : kNames)
+    if (name == known) return true;
+  return name.starts_with("X-");
+}
+
+// A component begun and not yet ended.
+struct OpenComponent {
+  std::string name;
+  std::size_t line;       // index of its BEGIN line
+  std::size_t outStart;   // where its BEGIN line stands in the text kept
+};
+
+// "the VTODO \"Buy milk\" that begins on line 4", from the component's own lines.
+std::string componentName(const std::vector<std::string_view>& lines, const OpenComponent& component,
+                          std::size_t end) {
+  std::string named = "the " + visibleText(component.name, kQuotedLine);
+  for (std::size_t i = component.line + 1; i < end && i < lines.size(); ++i) {
+    const std::string_view line = trimmed(lines[i]);
+    if (startsWithNoCase(line, kBegin)) break;  // a component inside: not its SUMMARY
+    if (!startsWithNoCase(line, kSummary)) continue;
+    const std::size_t colon = line.find(':');
+    if (colon != std::string_view::npos) named += " \"" + visibleText(line.substr(colon + 1), kQuotedLine) + "\"";
+    break;
+  }
+  return named + " that begins on line " + std::to_string(component.line + 1);
+}
+
+// The text without END lines that close no open component, and without components that
+// are broken: one closed by a misspelt END ("END:VTOOD") or never closed before the next
+// event begins. A note says what was left out.
 std::string withoutStrayEnds(const std::string& text, std::vector<std::string>& notes) {
   std::vector<std::string_view> lines;
   for (std::size_t at = 0; at < text.size();) {
@@ -87,17 +139,31 @@ std::string withoutStrayEnds(const std::string& text, std::vector<std::string>& 
     lines.emplace_back(text.data() + at, end - at);
     at = end;
   }
-  std::vector<std::string> open;
+  std::vector<OpenComponent> open;
   std::string out;
   out.reserve(text.size());
+  // Leaves out the innermost open component (everything kept since its BEGIN).
+  const auto dropInnermost = [&](std::size_t at, const std::string& why) {
+    notes.push_back("line " + std::to_string(at + 1) + ": " + componentName(lines, open.back(), at) + " " + why +
+                    "; it was left out");
+    out.resize(open.back().outStart);
+    open.pop_back();
+  };
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::string_view line = trimmed(lines[i]);
     if (startsWithNoCase(line, kBegin)) {
-      open.push_back(upper(trimmed(line.substr(kBegin.size()))));
+      std::string name = upper(trimmed(line.substr(kBegin.size())));
+      if (isTopLevel(name))
+        while (open.size() > 1 && isTopLevel(open.back().name)) dropInnermost(i, "is never closed");
+      open.push_back({std::move(name), i, out.size()});
     } else if (startsWithNoCase(line, kEnd)) {
       const std::string name = upper(trimmed(line.substr(kEnd.size())));
-      const auto match = std::find(open.rbegin(), open.rend(), name);
+      const auto match = std::find_if(open.rbegin(), open.rend(), [&name](const OpenComponent& c) { return c.name == name; });
       if (match == open.rend()) {
+        if (!isComponentName(name) && open.size() > 1) {
+          dropInnermost(i, "ends with \"" + visibleText(line, kQuotedLine) + "\"");
+          continue;
+        }
         std::string note = "line " + std::to_string(i + 1) + ": \"" + visibleText(line, kQuotedLine) +
                            "\" closes nothing and was left out";
         const std::string next = nextSummary(lines, i + 1);
@@ -111,7 +177,45 @@ std::string withoutStrayEnds(const std::string& text, std::vector<std::string>& 
   }
   return out;
 }
+// The text with the blanks each SUMMARY value begins with written as kKeptBlank.
+std::string withSummaryBlanksKept(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t end = text.find('\n', at);
+    end = end == std::string::npos ? text.size() : end + 1;
+    const std::string_view line(text.data() + at, end - at);
+    at = end;
+    const bool summary = startsWithNoCase(line, kSummary) && line.size() > kSummary.size() &&
+                         (line[kSummary.size()] == ':' || line[kSummary.size()] == ';');
+    std::size_t colon = std::string_view::npos;
+    if (summary) {
+      bool quoted = false;  // a parameter value in quotes may hold ':'
+      for (std::size_t i = kSummary.size(); i < line.size() && colon == std::string_view::npos; ++i) {
+        if (line[i] == '"') quoted = !quoted;
+        else if (line[i] == ':' && !quoted) colon = i;
+      }
+    }
+    if (colon == std::string_view::npos) {
+      out.append(line);
+      continue;
+    }
+    out.append(line.substr(0, colon + 1));
+    std::size_t i = colon + 1;
+    for (; i < line.size() && line[i] == ' '; ++i) out.append(kKeptBlank);
+    out.append(line.substr(i));
+  }
+  return out;
+}
 }  // namespace
+
+std::string summaryText(const char* parsed) {
+  std::string text = parsed != nullptr ? parsed : "";
+  std::size_t kept = 0;
+  while (text.compare(kept, kKeptBlank.size(), kKeptBlank) == 0) kept += kKeptBlank.size();
+  if (kept != 0) text.replace(0, kept, std::string(kept / kKeptBlank.size(), ' '));
+  return text;
+}
 
 std::variant<PreparedText, ReadError> prepareICalendarText(std::string_view bytes) {
   bytes = withoutByteOrderMark(bytes);
@@ -124,7 +228,7 @@ std::variant<PreparedText, ReadError> prepareICalendarText(std::string_view byte
     prepared.notes.emplace_back("the file is not UTF-8; it was read as Windows-1252 (Latin-1)");
   }
   if (!startsLikeICalendar(joined)) return ReadError{"not an iCalendar file: it does not begin with BEGIN:VCALENDAR"};
-  prepared.text = withoutStrayEnds(joined, prepared.notes);
+  prepared.text = withSummaryBlanksKept(withoutStrayEnds(joined, prepared.notes));
   return prepared;
 }
 

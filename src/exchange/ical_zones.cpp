@@ -1,5 +1,7 @@
 #include "exchange/ical_zones.h"
 
+#include <algorithm>
+
 #include "exchange/zone_names.h"
 
 namespace tembrola::exchange {
@@ -24,11 +26,89 @@ icaltimetype earliestRule(icalcomponent* vtimezone) {
   return earliest;
 }
 
+constexpr int kTransitionsCounted = 1000;  // of a rule with COUNT, looked at to find its last
+
+icaltimetype later(const icaltimetype& a, const icaltimetype& b) {
+  if (icaltime_is_null_time(a)) return b;
+  if (icaltime_is_null_time(b)) return a;
+  return icaltime_compare(a, b) < 0 ? b : a;
+}
+
+// The last transition of an observance, floating; `endless` is set when its rule never ends.
+icaltimetype lastTransition(icalcomponent* observance, bool& endless) {
+  icalproperty* startProperty = icalcomponent_get_first_property(observance, ICAL_DTSTART_PROPERTY);
+  if (startProperty == nullptr) return icaltime_null_time();
+  const icaltimetype start = floating(icalproperty_get_dtstart(startProperty));
+  icaltimetype last = start;
+  for (icalproperty* p = icalcomponent_get_first_property(observance, ICAL_RDATE_PROPERTY); p != nullptr;
+       p = icalcomponent_get_next_property(observance, ICAL_RDATE_PROPERTY)) {
+    const icaldatetimeperiodtype date = icalproperty_get_rdate(p);
+    last = later(last, floating(icaltime_is_null_time(date.time) ? date.period.start : date.time));
+  }
+  for (icalproperty* p = icalcomponent_get_first_property(observance, ICAL_RRULE_PROPERTY); p != nullptr;
+       p = icalcomponent_get_next_property(observance, ICAL_RRULE_PROPERTY)) {
+    const icalrecurrencetype rule = icalproperty_get_rrule(p);
+    if (!icaltime_is_null_time(rule.until)) {
+      last = later(last, floating(rule.until));
+    } else if (rule.count > 0 && !icaltime_is_null_time(start)) {
+      icalrecur_iterator* steps = icalrecur_iterator_new(rule, start);
+      if (steps == nullptr) continue;
+      int seen = 0;
+      for (icaltimetype next; seen < kTransitionsCounted && !icaltime_is_null_time(next = icalrecur_iterator_next(steps)); ++seen)
+        last = later(last, floating(next));
+      icalrecur_iterator_free(steps);
+      if (seen == kTransitionsCounted) endless = true;
+    } else {
+      endless = true;
+    }
+  }
+  return last;
+}
+
+// The latest transition of a zone whose rules all stop; null when one goes on for ever.
+icaltimetype latestRule(icalcomponent* vtimezone) {
+  icaltimetype latest = icaltime_null_time();
+  bool endless = false;
+  for (icalcomponent* rule = icalcomponent_get_first_component(vtimezone, ICAL_ANY_COMPONENT); rule != nullptr;
+       rule = icalcomponent_get_next_component(vtimezone, ICAL_ANY_COMPONENT))
+    latest = later(latest, lastTransition(rule, endless));
+  return endless ? icaltime_null_time() : latest;
+}
+
+// Whether every rule of the zone's observances changes the clocks at most monthly: a rule
+// of days or shorter steps names no real zone, and libical would step through it for
+// minutes (one of seconds on 30 February never matches).
+bool hasZoneRules(icalcomponent* vtimezone) {
+  for (icalcomponent* observance = icalcomponent_get_first_component(vtimezone, ICAL_ANY_COMPONENT);
+       observance != nullptr; observance = icalcomponent_get_next_component(vtimezone, ICAL_ANY_COMPONENT))
+    for (icalproperty* p = icalcomponent_get_first_property(observance, ICAL_RRULE_PROPERTY); p != nullptr;
+         p = icalcomponent_get_next_property(observance, ICAL_RRULE_PROPERTY)) {
+      const icalrecurrencetype_frequency freq = icalproperty_get_rrule(p).freq;
+      if (freq != ICAL_YEARLY_RECURRENCE && freq != ICAL_MONTHLY_RECURRENCE) return false;
+    }
+  return true;
+}
+
 // The seconds east of UTC the zone's rules give a wall-clock time.
 long offsetAt(const icaltimetype& wallClock, icaltimezone* zone) {
   const icaltimetype utcFields = floating(wallClock);
   const std::time_t asUtc = icaltime_as_timet_with_zone(utcFields, icaltimezone_get_utc_timezone());
   return static_cast<long>(asUtc - icaltime_as_timet_with_zone(wallClock, zone));
+}
+
+// The instant of a wall-clock time in a zone. A time in the gap a change of clocks leaves
+// is read with the offset before the gap: of the offset libical used and the one in force
+// at the instant it gave, the smaller (clocks that skip an hour go forward).
+std::time_t instantIn(const icaltimetype& wallClock, icaltimezone* zone) {
+  const std::time_t instant = icaltime_as_timet_with_zone(wallClock, zone);
+  icaltimezone* utc = icaltimezone_get_utc_timezone();
+  const std::time_t fieldsAsUtc = icaltime_as_timet_with_zone(floating(wallClock), utc);
+  const icaltimetype back = icaltime_from_timet_with_zone(instant, 0, zone);
+  const std::time_t backAsUtc = icaltime_as_timet_with_zone(floating(back), utc);
+  if (backAsUtc == fieldsAsUtc) return instant;
+  const std::time_t used = fieldsAsUtc - instant;       // the offset libical read the time with
+  const std::time_t inForce = backAsUtc - instant;      // the offset at the instant it gave
+  return fieldsAsUtc - std::min(used, inForce);
 }
 }  // namespace
 
@@ -43,9 +123,12 @@ icaltimezone* ZoneBook::systemZone(const std::string& tzid) {
 icaltimezone* ZoneBook::fileZone(icalcomponent* calendar, const char* id) {
   icaltimezone* zone = icalcomponent_get_timezone(calendar, id);
   if (zone == nullptr || coverage_.count(zone) != 0) return zone;
-  Coverage coverage{icaltime_null_time(), systemZone(id)};
+  if (icalcomponent* vtimezone = icaltimezone_get_component(zone); vtimezone != nullptr && !hasZoneRules(vtimezone))
+    return nullptr;  // the zone database's zone of the name, if any, stands in
+  Coverage coverage{icaltime_null_time(), icaltime_null_time(), systemZone(id)};
   if (icalcomponent* vtimezone = icaltimezone_get_component(zone)) {
     coverage.firstRule = earliestRule(vtimezone);
+    coverage.lastRule = latestRule(vtimezone);
     if (coverage.sameName == nullptr) {
       icalproperty* location = icalcomponent_get_first_property(vtimezone, ICAL_LOCATION_PROPERTY);
       for (icalproperty* p = icalcomponent_get_first_property(vtimezone, ICAL_X_PROPERTY); p != nullptr && !location;
@@ -66,7 +149,10 @@ icaltimezone* ZoneBook::fileZone(icalcomponent* calendar, const char* id) {
 icaltimezone* ZoneBook::zoneOf(icalproperty* property, icalcomponent* calendar) {
   icalparameter* tzid = icalproperty_get_first_parameter(property, ICAL_TZID_PARAMETER);
   if (tzid == nullptr) return nullptr;
-  const char* id = icalparameter_get_tzid(tzid);
+  return zoneNamed(icalparameter_get_tzid(tzid), calendar);
+}
+
+icaltimezone* ZoneBook::zoneNamed(const char* id, icalcomponent* calendar) {
   if (id == nullptr || *id == '\0') return nullptr;
   const auto key = std::make_pair(calendar, std::string(id));
   if (const auto found = byTzid_.find(key); found != byTzid_.end()) return found->second;
@@ -84,17 +170,24 @@ icaltimetype ZoneBook::zoned(icalproperty* property, icaltimetype time, icalcomp
 
 std::time_t ZoneBook::instantOf(const icaltimetype& time) const {
   icaltimezone* utc = icaltimezone_get_utc_timezone();
-  if (time.is_date || time.zone == nullptr) return icaltime_as_timet_with_zone(floating(time), utc);
+  // Far beyond any date a calendar holds, a zone's offset matters to nobody, and libical
+  // would work out every change of clocks up to that year first (seconds for year 9999).
+  constexpr int kLatestZonedYear = 2200;
+  if (time.is_date || time.zone == nullptr || time.year > kLatestZonedYear)
+    return icaltime_as_timet_with_zone(floating(time), utc);
   auto* zone = const_cast<icaltimezone*>(time.zone);
   const auto covered = coverage_.find(zone);
-  if (covered == coverage_.end() || icaltime_is_null_time(covered->second.firstRule) ||
-      icaltime_compare(floating(time), covered->second.firstRule) >= 0)
-    return icaltime_as_timet_with_zone(time, zone);
-  if (covered->second.sameName != nullptr) return icaltime_as_timet_with_zone(time, covered->second.sameName);
+  if (covered == coverage_.end()) return instantIn(time, zone);
+  const Coverage& coverage = covered->second;
+  const bool afterLast = !icaltime_is_null_time(coverage.lastRule) && icaltime_compare(floating(time), coverage.lastRule) > 0;
+  if (afterLast && coverage.sameName != nullptr) return instantIn(time, coverage.sameName);
+  if (icaltime_is_null_time(coverage.firstRule) || icaltime_compare(floating(time), coverage.firstRule) >= 0)
+    return instantIn(time, zone);
+  if (coverage.sameName != nullptr) return instantIn(time, coverage.sameName);
   // Before the zone's first rule: the offset its rules give the same day and hour a year
   // after they begin, when every observance has started.
   icaltimetype sameDayLater = floating(time);
-  sameDayLater.year = covered->second.firstRule.year + 1;
+  sameDayLater.year = coverage.firstRule.year + 1;
   if (sameDayLater.month == 2 && sameDayLater.day == 29) sameDayLater.day = 28;
   icaltime_set_timezone(&sameDayLater, zone);
   const long offset = offsetAt(sameDayLater, zone);

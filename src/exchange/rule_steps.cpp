@@ -39,6 +39,7 @@ long wallSecondsBetween(const icaltimetype& from, const icaltimetype& to) {
 
 icaltimetype RuleSteps::next() {
   if (iterator_) return icalrecur_iterator_next(iterator_.get());
+  if (days_) return days_->next();
   if (left_ == 0) return icaltime_null_time();
   if (left_ > 0) --left_;
   const icaltimetype current = next_;

@@ -1,11 +1,16 @@
-// The occurrences of a repeating rule one at a time, earliest first: libical's iterator,
-// or for a rule of seconds, minutes or hours without BY parts the plain steps of its
-// interval (libical spends most of its time on calendar fields such a rule never asks for).
+// The occurrences of a repeating rule one at a time, earliest first: libical's iterator;
+// for a rule of seconds, minutes or hours without BY parts the plain steps of its interval
+// (libical spends most of its time on calendar fields such a rule never asks for); for a
+// rule of days or shorter steps with BY parts the program's own day-by-day reckoning (one
+// call of libical's iterator can step for minutes through days no part lets through).
 #pragma once
 
 #include <libical/ical.h>
 
 #include <memory>
+#include <optional>
+
+#include "exchange/day_rule_steps.h"
 
 namespace tembrola::exchange {
 
@@ -29,13 +34,16 @@ class RuleSteps {
   // Every `period` seconds from `first`; `count` occurrences, or no end when 0.
   RuleSteps(icaltimetype first, long period, int count) : next_(first), period_(period), left_(count > 0 ? count : -1) {}
 
-  bool valid() const { return iterator_ != nullptr || period_ > 0; }
+  explicit RuleSteps(DayRuleSteps days) : days_(std::move(days)) {}
+
+  bool valid() const { return iterator_ != nullptr || period_ > 0 || days_.has_value(); }
 
   // The next occurrence, or a null time after the last.
   icaltimetype next();
 
  private:
   RuleIterator iterator_;
+  std::optional<DayRuleSteps> days_;
   icaltimetype next_ = icaltime_null_time();
   long period_ = 0;
   int left_ = -1;  // occurrences left under COUNT; -1: no end

@@ -334,7 +334,8 @@ class Run {
 
   ServerItem serverItemOf(const caldav::ItemData& data) {
     ServerItem item{data.href, data.etag, {}, {}, 0};
-    const exchange::ReadOptions options{window_, roomOfCalendar()};
+    exchange::ReadOptions options{window_, roomOfCalendar()};
+    options.budget = &expansion_;
     auto reading = request_.module.readICalendar(data.ics, options);
     if (const auto* error = std::get_if<exchange::ReadError>(&reading)) {
       result_.notes.push_back(data.href + ": " + error->message + "; left on the server");
@@ -349,7 +350,9 @@ class Run {
       // Older events are never brought in, but an entry here may be one of them.
       exchange::ImportWindow early = window_;
       early.first = kEarliestDay;
-      auto again = request_.module.readICalendar(data.ics, exchange::ReadOptions{early, roomOfCalendar()});
+      exchange::ReadOptions earlyOptions{early, roomOfCalendar()};
+      earlyOptions.budget = &expansion_;
+      auto again = request_.module.readICalendar(data.ics, earlyOptions);
       if (const auto* older = std::get_if<exchange::EventReading>(&again))
         for (const exchange::ImportedEntry& entry : older->entries)
           if (SyncedEntry synced = syncedEntryOf(entry); synced.isBefore(window_.first))
@@ -597,6 +600,7 @@ class Run {
   int table_;
   int entryCount_;
   exchange::ImportWindow window_;
+  exchange::ExpansionBudget expansion_;  // the repeating events of every item together
   std::unique_ptr<caldav::DavSession> dav_;
   SyncResult result_;
   std::vector<PlannedUpload> pending_;         // the journal a run before left

@@ -164,5 +164,24 @@ TEST_F(HostileImport, EndlessRepeatsFillTheCalendarFromTheWindowWithinTheLimits)
   }
 }
 
+// Rules of seconds, minutes and hours that never match, and a to-do closed by a misspelt END
+// among good events: the events come in, the broken to-do is named, nothing runs long.
+TEST_F(HostileImport, RulesThatNeverMatchAndABrokenToDoCostNothingAndLoseNoEvent) {
+  std::string text = kHead;
+  for (int n = 0; n < 10; ++n)
+    text += event("never" + std::to_string(n), std::string("DTSTART:20270101T000000Z\r\nRRULE:FREQ=") +
+                                                   (n % 3 == 0 ? "SECONDLY" : n % 3 == 1 ? "MINUTELY" : "HOURLY") +
+                                                   ";BYMONTH=2;BYMONTHDAY=30\r\nSUMMARY:Never\r\n");
+  text += "BEGIN:VTODO\r\nUID:t\r\nSUMMARY:Milk\r\nEND:VTOOD\r\n";
+  text += event("kept", "DTSTART;VALUE=DATE:20270105\r\nSUMMARY:Kept\r\n") + kTail;
+  // Under the CPU limit: once, one such rule stepped inside libical for minutes.
+  const CommandResult result = import(write(text), {"--from", "2026-01-01"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(result.out.find("Work: 2 added, 9 already there"), std::string::npos) << result.out;
+  EXPECT_NE(result.err.find("the VTODO \"Milk\" that begins on line 64 ends with \"END:VTOOD\"; it was left out"),
+            std::string::npos)
+      << result.err;
+}
+
 }  // namespace
 }  // namespace tembrola::testing

@@ -174,5 +174,31 @@ TEST(IcalExport, TimedEntriesComeBackExactlyWhenTheExportIsImported) {
   }
 }
 
+// A time alone (a timed event without SUMMARY) and blanks after the time survive the way
+// out and back.
+TEST(IcalExport, ATimeAloneAndBlanksAfterTheTimeComeBackAsTheyWere) {
+  const testing::LocalZone berlin("Europe/Berlin");
+  const CalendarToExport calendar{'1', shell::App::padded("Work", shell::kTitleWidth),
+                                  testing::makeEntries({{2026, 3, 10, 'T', "23:00"},
+                                                        {2026, 3, 11, 'T', "12:00  two blanks"},
+                                                        {2026, 3, 12, 'T', "08:15    four"}})};
+  const std::string text = writeICalendar(calendar, kStamp);
+  const testing::IcalComponent written = testing::readComponents(text);
+  int timed = 0;
+  for (const testing::IcalComponent& event : written.children) {
+    if (event.kind != "VEVENT") continue;
+    ASSERT_NE(event.line("DTSTART"), nullptr);
+    EXPECT_EQ(event.line("DTSTART")->parameters.count("VALUE"), 0u);  // a time, not a date
+    ++timed;
+  }
+  EXPECT_EQ(timed, 3);
+  const ReadOptions everything{importWindowFrom({1980, 1, 1}, shell::makeToday("03-05-2026")), 500};
+  auto read = readICalendar(text, everything);
+  ASSERT_TRUE(std::holds_alternative<EventReading>(read));
+  std::vector<std::string> back;
+  for (const ImportedEntry& entry : std::get<EventReading>(read).entries) back.push_back(entry.text);
+  EXPECT_EQ(back, (std::vector<std::string>{"23:00", "12:00  two blanks", "08:15    four"}));
+}
+
 }  // namespace
 }  // namespace tembrola::exchange
