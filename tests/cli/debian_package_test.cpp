@@ -61,8 +61,12 @@ TEST(DebianPackage, UnpackedItRunsFromItsOwnRootAndLintianFindsNoError) {
        {"usr/bin/tembrola", "usr/lib/tembrola/ical.so", "usr/lib/tembrola/pdf.so", "usr/lib/tembrola/sync.so",
         "usr/share/man/man1/tembrola.1.gz", "usr/share/bash-completion/completions/tembrola",
         "usr/share/zsh/site-functions/_tembrola", "usr/share/fish/vendor_completions.d/tembrola.fish",
-        "usr/share/doc/tembrola/copyright"})
+        "usr/share/doc/tembrola/copyright", "usr/lib/systemd/user/tembrola-sync.service",
+        "usr/lib/systemd/user/tembrola-sync.timer"})
     EXPECT_TRUE(std::filesystem::is_regular_file(root / file)) << file;
+  // The timer's service runs the program where the package puts it, not where it was built.
+  const std::string service = fileBytes(root / "usr/lib/systemd/user/tembrola-sync.service");
+  EXPECT_NE(service.find("\nExecStart=/usr/bin/tembrola sync\n"), std::string::npos) << service;
   // Stripped: no symbol table left in the program or a module.
   for (const char* file : {"usr/bin/tembrola", "usr/lib/tembrola/pdf.so"})
     EXPECT_EQ(shell("readelf -S " + quoted((root / file).string()) + " | grep -q '\\.symtab'").status, 1) << file;
