@@ -16,6 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   platform::KeyReader reader(platform::KeySequences{{"\x1b[99~", platform::Key{}}, {"\x1bOz", platform::Key{}}});
   std::size_t fed = 0, taken = 0;
+  bool pasted = false;  // a paste's bytes are taken as they arrive, so its key counts none
   unsigned round = 0;
   while (fed < bytes.size() || reader.waiting()) {
     if (fed < bytes.size()) {
@@ -25,12 +26,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const bool delayPassed = fed == bytes.size() || ((pieces >> 4) & (1u << (round++ % 4))) != 0;
     while (const auto key = reader.next(delayPassed)) {
-      if (key->length == 0) __builtin_trap();  // every key takes bytes, or the reader spins
+      if (key->kind == platform::DecodedKey::Kind::kPaste) {
+        pasted = true;
+        continue;
+      }
+      if (key->length == 0) __builtin_trap();  // every other key takes bytes, or the reader spins
       taken += key->length;
     }
     if (fed == bytes.size() && reader.waiting()) __builtin_trap();  // bytes left undecided with nothing to come
   }
-  if (taken != bytes.size()) __builtin_trap();
+  if (!pasted && taken != bytes.size()) __builtin_trap();
   // The single-key form, as a whole sequence and cut short.
   if (!bytes.empty()) {
     (void)platform::decodeKey(bytes, true);

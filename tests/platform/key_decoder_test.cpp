@@ -383,6 +383,18 @@ TEST(Pasting, APasteWhoseEndNeverComesEndsAfterTheDelayWithWhatArrived) {
   EXPECT_FALSE(reading.reader.waiting());
 }
 
+// Found by fuzzing (fuzz/regressions/key_stream): a paste that begins right after a cut
+// UTF-8 character, holds what would be keys, and never ends, fed two bytes a read. The
+// paste carries its keys as blanks and text; nothing is left waiting.
+TEST(Pasting, APasteHoldingKeysThatNeverEndsIsOnePasteAndLeavesNothingWaiting) {
+  const std::string bytes = "\001\303\251\342\202\033[200~\r\r\r\ra\033d\033\033[B\r\177\010\t";
+  TimedReading reading;
+  for (std::size_t at = 0; at < bytes.size(); at += 2) reading.arrive(bytes.substr(at, 2), kStart);
+  reading.finish(kStart);
+  EXPECT_EQ(reading.pastes, std::vector<std::string>{"    a d  [B    "});
+  EXPECT_FALSE(reading.reader.waiting());
+}
+
 TEST(Pasting, AVeryLongPasteIsCut) {
   KeyReader reader;
   reader.add("\033[200~" + std::string(3 * KeyReader::kLongestPaste, 'a') + "\033[201~b");
