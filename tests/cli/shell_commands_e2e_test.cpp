@@ -33,7 +33,9 @@ class ShellCommands : public ::testing::Test {
 
   // The same with today's date fixed ("2026-06-15").
   CommandResult runOn(const std::string& date, std::vector<std::string> arguments) {
-    return run(std::move(arguments), {std::string("LD_PRELOAD=") + kFakeClockLibrary, "FAKETIME=@" + date + " 12:00:00"});
+    // The sanitizer build's runtime lets the preloaded clock library come first.
+    return run(std::move(arguments), {std::string("LD_PRELOAD=") + kFakeClockLibrary, "FAKETIME=@" + date + " 12:00:00",
+                                      "ASAN_OPTIONS=detect_leaks=0:verify_asan_link_order=0"});
   }
 
   // The entries of a calendar file as "YYYY-MM-DD S text" lines (text without trailing blanks).

@@ -414,7 +414,8 @@ TEST_P(SyncCommands, TheWindowMovesWithTodayAtEverySync) {
     removeStaleFakeClockFiles();
     return runCommand(programPath(), {"-d", folder.path().string(), "sync"}, "",
                       {"TZ=UTC", "HOME=" + folder.path().string(), "TEMBROLA_PASSWORD=" + server->password(),
-                       "LD_PRELOAD=" + std::string(kFakeClockLibrary), "FAKETIME=" + shift, "DONT_FAKE_MONOTONIC=1"});
+                       "LD_PRELOAD=" + std::string(kFakeClockLibrary), "FAKETIME=" + shift, "DONT_FAKE_MONOTONIC=1",
+                       "ASAN_OPTIONS=detect_leaks=0:verify_asan_link_order=0"});
   };
   const auto count = [&](const std::string& text) {
     const auto texts = calendarTexts();
