@@ -1,6 +1,7 @@
 #include "exchange/ical_zones.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "exchange/zone_names.h"
 
@@ -75,16 +76,44 @@ icaltimetype latestRule(icalcomponent* vtimezone) {
   return endless ? icaltime_null_time() : latest;
 }
 
-// Whether every rule of the zone's observances changes the clocks at most monthly: a rule
-// of days or shorter steps names no real zone, and libical would step through it for
-// minutes (one of seconds on 30 February never matches).
+// Whether a yearly or monthly rule can never name a day: a weekday numbered past the fifth
+// of a month (past the 53rd of a year), or a day of the month that none of its months has.
+// libical searches for such a day from the zone's first year on.
+bool namesNoDay(const icalrecurrencetype& rule) {
+  constexpr int kDaysInMonth[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  constexpr int kWeeksInMonth = 5, kWeeksInYear = 53;
+  const bool withinMonths = rule.freq == ICAL_MONTHLY_RECURRENCE || rule.by_month[0] != ICAL_RECURRENCE_ARRAY_MAX;
+  const int weeks = withinMonths ? kWeeksInMonth : kWeeksInYear;
+  bool anyDay = rule.by_day[0] == ICAL_RECURRENCE_ARRAY_MAX;
+  for (int i = 0; i < ICAL_BY_DAY_SIZE && rule.by_day[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i)
+    anyDay = anyDay || std::abs(icalrecurrencetype_day_position(rule.by_day[i])) <= weeks;
+  if (!anyDay) return true;
+  int longestMonth = 31;
+  if (rule.by_month[0] != ICAL_RECURRENCE_ARRAY_MAX) {
+    longestMonth = 0;
+    for (int i = 0; i < ICAL_BY_MONTH_SIZE && rule.by_month[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i) {
+      const int month = icalrecurrencetype_month_month(rule.by_month[i]);
+      if (month >= 1 && month <= 12) longestMonth = std::max(longestMonth, kDaysInMonth[month - 1]);
+    }
+  }
+  bool anyMonthDay = rule.by_month_day[0] == ICAL_RECURRENCE_ARRAY_MAX;
+  for (int i = 0; i < ICAL_BY_MONTHDAY_SIZE && rule.by_month_day[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i)
+    anyMonthDay = anyMonthDay || std::abs(static_cast<int>(rule.by_month_day[i])) <= longestMonth;
+  return !anyMonthDay;
+}
+
+// Whether every rule of the zone's observances changes the clocks at most monthly on a day
+// that exists: a rule of days or shorter steps names no real zone, and libical would step
+// through it for minutes (one of seconds on 30 February never matches); one that names no
+// day (the 31st Sunday of October) it would search for from the zone's first year on.
 bool hasZoneRules(icalcomponent* vtimezone) {
   for (icalcomponent* observance = icalcomponent_get_first_component(vtimezone, ICAL_ANY_COMPONENT);
        observance != nullptr; observance = icalcomponent_get_next_component(vtimezone, ICAL_ANY_COMPONENT))
     for (icalproperty* p = icalcomponent_get_first_property(observance, ICAL_RRULE_PROPERTY); p != nullptr;
          p = icalcomponent_get_next_property(observance, ICAL_RRULE_PROPERTY)) {
-      const icalrecurrencetype_frequency freq = icalproperty_get_rrule(p).freq;
-      if (freq != ICAL_YEARLY_RECURRENCE && freq != ICAL_MONTHLY_RECURRENCE) return false;
+      const icalrecurrencetype rule = icalproperty_get_rrule(p);
+      if (rule.freq != ICAL_YEARLY_RECURRENCE && rule.freq != ICAL_MONTHLY_RECURRENCE) return false;
+      if (namesNoDay(rule)) return false;
     }
   return true;
 }

@@ -110,5 +110,21 @@ TEST_F(IcalImport, AZoneWhoseRulesStepByTheSecondIsReadByTheSystemsZoneOfItsName
   expectEntries(reading.entries, {{2026, 7, 10, 'T', "10:00 Summer"}});
 }
 
+TEST_F(IcalImport, AZoneWhoseRulesNameNoDayIsReadByTheSystemsZoneOfItsName) {
+  // Each rule never names a day, so libical would search for one from the zone's first year
+  // on (found by fuzzing: fuzz/regressions/ical_import/zone-rule-on-the-31st-sunday). Its
+  // offset of +05:00 would put 10:00 in Berlin at 07:00.
+  for (const char* rule : {"FREQ=YEARLY;BYDAY=31SU;BYMONTH=10", "FREQ=MONTHLY;BYDAY=6SU", "FREQ=YEARLY;BYDAY=60MO",
+                           "FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=30", "FREQ=YEARLY;BYMONTH=4,6;BYMONTHDAY=-31"}) {
+    SCOPED_TRACE(rule);
+    const std::string zone = std::string("BEGIN:VTIMEZONE\r\nTZID:Europe/Berlin\r\n"
+                                         "BEGIN:STANDARD\r\nDTSTART:16011028T020000\r\nTZOFFSETFROM:+0500\r\n"
+                                         "TZOFFSETTO:+0500\r\nRRULE:") +
+                             rule + "\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n";
+    const EventReading reading = readText(calendarOf(zone + eventOf("Summer", ";TZID=Europe/Berlin:20260710T100000")));
+    expectEntries(reading.entries, {{2026, 7, 10, 'T', "10:00 Summer"}});
+  }
+}
+
 }  // namespace
 }  // namespace tembrola::exchange
