@@ -33,7 +33,9 @@ class ShellCommands : public ::testing::Test {
 
   // The same with today's date fixed ("2026-06-15").
   CommandResult runOn(const std::string& date, std::vector<std::string> arguments) {
-    // The sanitizer build's runtime lets the preloaded clock library come first.
+    // The sanitizer build's runtime lets the preloaded clock library come first; files a
+    // killed clock left behind are cleared so a later one with the same process number starts.
+    removeStaleFakeClockFiles();
     return run(std::move(arguments), {std::string("LD_PRELOAD=") + kFakeClockLibrary, "FAKETIME=@" + date + " 12:00:00",
                                       "ASAN_OPTIONS=detect_leaks=0:verify_asan_link_order=0"});
   }
