@@ -47,22 +47,6 @@ Failure failureFor(const HttpResponse& response, const std::string& what, bool h
   return {FailureKind::kServerError, status, oneLine("the server could not do " + what + code)};
 }
 
-// A name as one path segment: anything but unreserved characters percent-escaped.
-std::string pathSegment(const std::string& name) {
-  static const char* const kHex = "0123456789ABCDEF";
-  std::string out;
-  for (const char c : name) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (std::isalnum(byte) || c == '-' || c == '_' || c == '.' || c == '~') {
-      out += c;
-    } else {
-      out += '%';
-      out += kHex[byte >> 4];
-      out += kHex[byte & 0xF];
-    }
-  }
-  return out;
-}
 
 // A display name as one line: line breaks and tabs as spaces, cut after kMaxNameCharacters
 // characters, never inside one. Other bytes stay as the server sent them (UTF-8): the caller
@@ -243,7 +227,7 @@ class CurlDavSession final : public DavSession {
   }
 
   Answer<ItemVersion> create(const std::string& name, const std::string& ics) override {
-    const std::string path = collectionPath_ + pathSegment(name);
+    const std::string path = collectionPath_ + escapedSegment(name);
     if (auto refused = refusedOutside(path)) return *refused;
     auto answer = put(path, {"If-None-Match", "*"}, ics, "the upload of a new event");
     if (auto* failure = std::get_if<Failure>(&answer)) return *failure;

@@ -141,21 +141,6 @@ std::string percentDecoded(std::string_view text) {
   return out;
 }
 
-// A decoded segment written again: unreserved characters as they are, every other byte escaped.
-void appendEscapedSegment(std::string& out, const std::string& segment) {
-  static const char* const kHex = "0123456789ABCDEF";
-  for (const char c : segment) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (std::isalnum(byte) || c == '-' || c == '_' || c == '.' || c == '~') {
-      out += c;
-    } else {
-      out += '%';
-      out += kHex[byte >> 4];
-      out += kHex[byte & 0xF];
-    }
-  }
-}
-
 }  // namespace
 
 std::string xmlEscaped(const std::string& text) {
@@ -297,7 +282,7 @@ std::string normalizedPath(const std::string& path) {
   out.reserve(path.size());
   for (const std::string& segment : segments) {
     out += '/';
-    appendEscapedSegment(out, segment);
+    out += escapedSegment(segment);
   }
   return out.empty() ? "/" : out;
 }
@@ -308,6 +293,22 @@ bool isMemberPath(const std::string& path, const std::string& collection) {
   const std::string parent = collection == "/" ? "" : collection;
   return path.size() > parent.size() + 1 && path.compare(0, parent.size(), parent) == 0 &&
          path[parent.size()] == '/' && path.find('/', parent.size() + 1) == std::string::npos;
+}
+
+std::string escapedSegment(const std::string& segment) {
+  static const char* const kHex = "0123456789ABCDEF";
+  std::string out;
+  for (const char c : segment) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (std::isalnum(byte) || c == '-' || c == '_' || c == '.' || c == '~') {
+      out += c;
+    } else {
+      out += '%';
+      out += kHex[byte >> 4];
+      out += kHex[byte & 0xF];
+    }
+  }
+  return out;
 }
 
 }  // namespace tembrola::caldav

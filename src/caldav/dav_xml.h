@@ -64,6 +64,10 @@ std::string hrefPath(const std::string& href, const std::string& basePath);
 // segment), "." and ".." segments resolved, a trailing '/' dropped. Linear in the length.
 std::string normalizedPath(const std::string& path);
 
+// A name or decoded segment as one path segment: unreserved characters as they are, every
+// other byte percent-escaped.
+std::string escapedSegment(const std::string& segment);
+
 // Whether two paths name the same resource (their normalized forms are equal).
 bool samePath(const std::string& a, const std::string& b);
 
