@@ -138,8 +138,10 @@ std::optional<SyncState> readSyncState(std::string_view text, std::string& probl
     } else if (kind == "relist" && words.size() == 2 && (words[1] == "0" || words[1] == "1")) {
       state.relist = words[1] == "1";
     } else if (kind == "window" && words.size() == 3 && number(words[1]) && number(words[2])) {
+      // A window without its first day is not known, whatever its last day says; it is
+      // written only when known.
       state.windowFirst = *number(words[1]);
-      state.windowLast = *number(words[2]);
+      state.windowLast = state.windowFirst == 0 ? 0 : *number(words[2]);
     } else if (kind == "item" && words.size() == 5) {
       const auto href = unword(words[1]);
       const auto etag = unword(words[2]);

@@ -2,7 +2,9 @@
 // and a damaged or cut file is refused rather than read as a calendar without links.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "support/temp_folder.h"
 #include "sync/sync_state.h"
@@ -46,6 +48,51 @@ TEST(SyncState, ACollectionToListAfreshIsRemembered) {
   ASSERT_TRUE(read) << problem;
   EXPECT_EQ(*read, state);
   EXPECT_EQ(writeSyncState(sample()).find("relist"), std::string::npos);
+}
+
+// The window is written only when its first day is known, so a window without one reads as
+// not known at all: otherwise its last day would be lost at the next writing (found by
+// fuzz_sync_state; the input is kept in fuzz/regressions/sync_state/round-trip-differs).
+TEST(SyncState, AWindowReadsBackAsItIsWritten) {
+  const struct {
+    std::string line;
+    int first, last;
+  } cases[] = {
+      {"window 20260101 20281231\n", 20260101, 20281231},
+      {"window 0 1\n", 0, 0},
+      {"window 0 0\n", 0, 0},
+      {"", 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::string problem;
+    const auto read = readSyncState("tembrola-sync 1\nurl h\n" + c.line + "item /c/a%00%25b.ics ~~W 1 1\nend\n", problem);
+    ASSERT_TRUE(read) << problem;
+    EXPECT_EQ(read->windowFirst, c.first);
+    EXPECT_EQ(read->windowLast, c.last);
+    EXPECT_EQ(read->items.at(0).href, std::string("/c/a\0%b.ics", 11));
+    const auto again = readSyncState(writeSyncState(*read), problem);
+    ASSERT_TRUE(again) << problem;
+    EXPECT_EQ(*again, *read);
+  }
+}
+
+// Each state file fuzz_sync_state found a fault with reads back the same once written.
+TEST(SyncState, EveryKeptFuzzInputReadsBackTheSame) {
+  const std::filesystem::path folder = std::filesystem::path(TEMBROLA_TEST_FIXTURES).parent_path().parent_path().parent_path() /
+                                       "fuzz" / "regressions" / "sync_state";
+  int kept = 0;
+  for (const auto& file : std::filesystem::directory_iterator(folder)) {
+    SCOPED_TRACE(file.path().filename().string());
+    ++kept;
+    std::string problem;
+    const auto read = readSyncState(testing::fileBytes(file.path()), problem);
+    if (!read) continue;
+    const auto again = readSyncState(writeSyncState(*read), problem);
+    ASSERT_TRUE(again) << problem;
+    EXPECT_EQ(*again, *read);
+  }
+  EXPECT_GT(kept, 0);
 }
 
 TEST(SyncState, DamagedTextIsRefusedWithTheLine) {
