@@ -34,37 +34,35 @@ struct AddArguments {
 
 std::optional<AddArguments> parse(const Arguments& arguments, std::string& problem) {
   AddArguments parsed;
-  std::vector<std::string> operands;
-  bool optionsEnd = false;
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& argument = arguments[i];
-    bool missing = false;
-    if (optionsEnd || argument.size() < 2 || argument[0] != '-') {
-      operands.push_back(argument);
-    } else if (argument == "--") {
-      optionsEnd = true;
-    } else if (const auto status = optionValue(arguments, i, "--status", missing)) {
-      const char letter = status->size() == 1 ? static_cast<char>(std::toupper(static_cast<unsigned char>((*status)[0]))) : 0;
-      if (missing || letter == 0 || entries::kEntryStatuses.find(letter) == std::string_view::npos) {
-        problem = "--status takes one of T, P, D, W, M";
-        return std::nullopt;
-      }
-      parsed.status = letter;
-    } else if (const auto days = optionValue(arguments, i, "--days", missing)) {
-      const auto count = missing ? std::nullopt : wholeNumber(*days);
-      if (!count || *count < 0 || *count > kMaxDayCount) {
-        problem = "--days takes a day count from 0 to " + std::to_string(kMaxDayCount);
-        return std::nullopt;
-      }
-      parsed.daily.days = *count;
-      parsed.dayCountGiven = true;
-    } else if (argument == "--weekends") {
-      parsed.daily.weekends = true;
-    } else {
-      problem = "unknown option " + argument + " for add";
-      return std::nullopt;
-    }
-  }
+  const auto given = readArguments(
+      arguments, "add",
+      {{"--status",
+        [&](const std::optional<std::string>& value) {
+          const char letter =
+              value && value->size() == 1 ? static_cast<char>(std::toupper(static_cast<unsigned char>((*value)[0]))) : 0;
+          if (letter == 0 || entries::kEntryStatuses.find(letter) == std::string_view::npos)
+            return std::string("--status takes one of T, P, D, W, M");
+          parsed.status = letter;
+          return std::string();
+        }},
+       {"--days",
+        [&](const std::optional<std::string>& value) {
+          const auto count = value ? wholeNumber(*value) : std::nullopt;
+          if (!count || *count < 0 || *count > kMaxDayCount)
+            return "--days takes a day count from 0 to " + std::to_string(kMaxDayCount);
+          parsed.daily.days = *count;
+          parsed.dayCountGiven = true;
+          return std::string();
+        }},
+       {"--weekends",
+        [&](const std::optional<std::string>&) {
+          parsed.daily.weekends = true;
+          return std::string();
+        },
+        true}},
+      problem);
+  if (!given) return std::nullopt;
+  const std::vector<std::string>& operands = *given;
   if (operands.size() < 3) {
     problem = "add needs a calendar, a date and a text";
     return std::nullopt;

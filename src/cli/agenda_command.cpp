@@ -41,48 +41,36 @@ std::string lastKey(const shell::CivilDate& first, long days) {
 
 int runAgenda(CommandContext& context, const Arguments& arguments) {
   long days = kDefaultDays;
-  shell::CivilDate from = context.today.civil();
+  std::optional<shell::CivilDate> from;
   AgendaFormat format = AgendaFormat::kText;
-  std::vector<std::string> named;
-  bool optionsEnd = false;
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& argument = arguments[i];
-    bool missing = false;
-    if (optionsEnd || argument.size() < 2 || argument[0] != '-') {
-      named.push_back(argument);
-    } else if (argument == "--") {
-      optionsEnd = true;
-    } else if (const auto value = optionValue(arguments, i, "--days", missing)) {
-      if (missing) return usageError(context, "--days needs a number");
-      const auto parsed = dayCount(*value);
-      if (!parsed) return usageError(context, "--days takes a number of days from 0 to 100000, not \"" + *value + "\"");
-      days = *parsed;
-    } else if (const auto date = optionValue(arguments, i, "--from", missing)) {
-      const auto parsed = missing ? std::nullopt : isoDate(*date);
-      if (!parsed) return usageError(context, isoDateProblem("--from"));
-      from = *parsed;
-    } else if (const auto name = optionValue(arguments, i, "--format", missing)) {
-      const auto parsed = missing ? std::nullopt : agendaFormat(*name);
-      if (!parsed) return usageError(context, "--format takes text or json");
-      format = *parsed;
-    } else {
-      return usageError(context, "unknown option " + argument + " for agenda");
-    }
-  }
-
   std::string problem;
+  const auto named = readArguments(
+      arguments, "agenda",
+      {{"--days",
+        [&](const std::optional<std::string>& value) {
+          if (!value) return std::string("--days needs a number");
+          const auto parsed = dayCount(*value);
+          if (!parsed) return "--days takes a number of days from 0 to 100000, not \"" + *value + "\"";
+          days = *parsed;
+          return std::string();
+        }},
+       dateOption("--from", from), formatOption(format)},
+      problem);
+  if (!named) return usageError(context, problem);
+
   auto folder = DataFolder::open(context.folder, problem);
   if (!folder) {
     context.err << "tembrola: " << problem << "\n";
     return kStatusFailed;
   }
   int status = kStatusDone;
-  const auto chosen = chooseCalendars(context, *folder, named, status);
+  const auto chosen = chooseCalendars(context, *folder, *named, status);
   if (!chosen) return status;
   if (chosen->empty()) context.err << "tembrola: no calendars here (" << context.folder.string() << ")\n";
 
-  const std::string first = keyOf(from);
-  const std::string last = lastKey(from, days);
+  const shell::CivilDate firstDay = from.value_or(context.today.civil());
+  const std::string first = keyOf(firstDay);
+  const std::string last = lastKey(firstDay, days);
   const auto items = readAgendaItems(
       context, *folder, *chosen,
       [&](const shell::EntryRecord& entry) {

@@ -84,10 +84,17 @@ void writeJson(std::ostream& out, const std::vector<ChosenCalendar>& calendars, 
 }
 }  // namespace
 
-std::optional<AgendaFormat> agendaFormat(std::string_view name) {
-  if (name == "text") return AgendaFormat::kText;
-  if (name == "json") return AgendaFormat::kJson;
-  return std::nullopt;
+CommandOption formatOption(AgendaFormat& format) {
+  return {"--format", [&format](const std::optional<std::string>& value) {
+            if (value == "text") {
+              format = AgendaFormat::kText;
+            } else if (value == "json") {
+              format = AgendaFormat::kJson;
+            } else {
+              return std::string("--format takes text or json");
+            }
+            return std::string();
+          }};
 }
 
 std::optional<std::vector<ChosenCalendar>> chooseCalendars(CommandContext& context, const DataFolder& folder,

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cli/command_context.h"
+#include "cli/command_options.h"
 #include "cli/data_folder.h"
 #include "shell/entry_record.h"
 
@@ -28,8 +29,8 @@ struct AgendaItem {
 
 enum class AgendaFormat { kText, kJson };
 
-// "text" or "json".
-std::optional<AgendaFormat> agendaFormat(std::string_view name);
+// "--format text|json", setting `format`.
+CommandOption formatOption(AgendaFormat& format);
 
 // The calendars CAL... names, each once, in the order named; every calendar when none is
 // named. Nothing when a name matches no calendar: said on the error stream, `status` the

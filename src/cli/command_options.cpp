@@ -20,6 +20,52 @@ std::optional<std::string> optionValue(const Arguments& arguments, std::size_t& 
   return std::nullopt;
 }
 
+std::optional<std::vector<std::string>> readArguments(const Arguments& arguments, std::string_view command,
+                                                      std::initializer_list<CommandOption> options,
+                                                      std::string& problem) {
+  std::vector<std::string> operands;
+  bool optionsEnd = false;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    if (optionsEnd || argument.size() < 2 || argument[0] != '-') {
+      operands.push_back(argument);
+      continue;
+    }
+    if (argument == "--") {
+      optionsEnd = true;
+      continue;
+    }
+    const CommandOption* taken = nullptr;
+    std::optional<std::string> value;
+    for (const CommandOption& option : options) {
+      if (option.flag) {
+        if (argument != option.name) continue;
+      } else {
+        bool missing = false;
+        value = optionValue(arguments, i, option.name, missing);
+        if (!value) continue;
+        if (missing) value.reset();
+      }
+      taken = &option;
+      break;
+    }
+    if (!taken) {
+      problem = "unknown option " + argument + " for " + std::string(command);
+      return std::nullopt;
+    }
+    problem = taken->take(value);
+    if (!problem.empty()) return std::nullopt;
+  }
+  return operands;
+}
+
+CommandOption dateOption(std::string_view name, std::optional<shell::CivilDate>& date) {
+  return {name, [name, &date](const std::optional<std::string>& value) {
+            date = value ? isoDate(*value) : std::nullopt;
+            return date ? std::string() : isoDateProblem(name);
+          }};
+}
+
 std::optional<long> wholeNumber(std::string_view text) {
   long value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);

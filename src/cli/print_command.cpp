@@ -82,35 +82,33 @@ std::string fileDestination(const std::string& file) { return file.rfind('|', 0)
 
 int runPrint(CommandContext& context, const Arguments& arguments) {
   monthprint::PrintRequest request{context.today.month, context.today.year, kDefaultMonths};
-  std::vector<std::string> operands;
-  bool optionsEnd = false;
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& argument = arguments[i];
-    bool missing = false;
-    if (optionsEnd || argument.size() < 2 || argument[0] != '-') {
-      operands.push_back(argument);
-    } else if (argument == "--") {
-      optionsEnd = true;
-    } else if (const auto from = optionValue(arguments, i, "--from", missing)) {
-      if (missing) return usageError(context, "--from needs a month, YYYY-MM");
-      const auto month = firstMonth(*from);
-      if (!month)
-        return usageError(context, "--from takes a month YYYY-MM (or MM/YYYY, or a day YYYY-MM-DD) of the years " +
-                                       std::to_string(kFirstYear) + " to " + std::to_string(kLastYear) + ", not \"" +
-                                       *from + "\"");
-      request.month = month->month;
-      request.year = month->year;
-    } else if (const auto count = optionValue(arguments, i, "--months", missing)) {
-      if (missing) return usageError(context, "--months needs a number");
-      const auto months = wholeNumber(*count);
-      if (!months || *months < 1 || *months > kMaxMonths)
-        return usageError(context, "--months takes a number of months from 1 to " + std::to_string(kMaxMonths) +
-                                       ", not \"" + *count + "\"");
-      request.months = static_cast<int>(*months);
-    } else {
-      return usageError(context, "unknown option " + argument + " for print");
-    }
-  }
+  std::string problem;
+  const auto given = readArguments(
+      arguments, "print",
+      {{"--from",
+        [&](const std::optional<std::string>& value) {
+          if (!value) return std::string("--from needs a month, YYYY-MM");
+          const auto month = firstMonth(*value);
+          if (!month)
+            return "--from takes a month YYYY-MM (or MM/YYYY, or a day YYYY-MM-DD) of the years " +
+                   std::to_string(kFirstYear) + " to " + std::to_string(kLastYear) + ", not \"" + *value + "\"";
+          request.month = month->month;
+          request.year = month->year;
+          return std::string();
+        }},
+       {"--months",
+        [&](const std::optional<std::string>& value) {
+          if (!value) return std::string("--months needs a number");
+          const auto months = wholeNumber(*value);
+          if (!months || *months < 1 || *months > kMaxMonths)
+            return "--months takes a number of months from 1 to " + std::to_string(kMaxMonths) + ", not \"" +
+                   *value + "\"";
+          request.months = static_cast<int>(*months);
+          return std::string();
+        }}},
+      problem);
+  if (!given) return usageError(context, problem);
+  const std::vector<std::string>& operands = *given;
   if (operands.empty()) return usageError(context, "print needs a calendar");
   if (operands.size() > 2) return usageError(context, "print takes a calendar and at most one file");
   const std::string& cal = operands[0];

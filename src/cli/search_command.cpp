@@ -31,37 +31,19 @@ std::string wantedText(std::string_view typed) {
 int runSearch(CommandContext& context, const Arguments& arguments) {
   std::optional<shell::CivilDate> from, to;
   AgendaFormat format = AgendaFormat::kText;
-  std::vector<std::string> operands;
-  bool optionsEnd = false;
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& argument = arguments[i];
-    bool missing = false;
-    if (optionsEnd || argument.size() < 2 || argument[0] != '-') {
-      operands.push_back(argument);
-    } else if (argument == "--") {
-      optionsEnd = true;
-    } else if (const auto date = optionValue(arguments, i, "--from", missing)) {
-      from = missing ? std::nullopt : isoDate(*date);
-      if (!from) return usageError(context, isoDateProblem("--from"));
-    } else if (const auto until = optionValue(arguments, i, "--to", missing)) {
-      to = missing ? std::nullopt : isoDate(*until);
-      if (!to) return usageError(context, isoDateProblem("--to"));
-    } else if (const auto name = optionValue(arguments, i, "--format", missing)) {
-      const auto parsed = missing ? std::nullopt : agendaFormat(*name);
-      if (!parsed) return usageError(context, "--format takes text or json");
-      format = *parsed;
-    } else {
-      return usageError(context, "unknown option " + argument + " for search");
-    }
-  }
-  if (operands.empty()) return usageError(context, "search needs a text to look for");
-  const std::string wanted = wantedText(operands.front());
+  std::string problem;
+  const auto operands = readArguments(
+      arguments, "search",
+      {dateOption("--from", from), dateOption("--to", to), formatOption(format)},
+      problem);
+  if (!operands) return usageError(context, problem);
+  if (operands->empty()) return usageError(context, "search needs a text to look for");
+  const std::string wanted = wantedText(operands->front());
   if (wanted.find_first_not_of(' ') == std::string::npos) return usageError(context, "search needs a text to look for");
-  const std::vector<std::string> named(operands.begin() + 1, operands.end());
+  const std::vector<std::string> named(operands->begin() + 1, operands->end());
   const std::string first = from ? keyOf(*from) : std::string();
   const std::string last = to ? keyOf(*to) : std::string();
 
-  std::string problem;
   auto folder = DataFolder::open(context.folder, problem);
   if (!folder) {
     context.err << "tembrola: " << problem << "\n";
