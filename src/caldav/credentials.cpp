@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -157,13 +158,19 @@ Login findLogin(const std::string& url, const std::string& user) {
   login.source = "~/.netrc";
   const char* home = std::getenv("HOME");
   if (home == nullptr || *home == '\0') return login;
-  std::ifstream file(std::string(home) + "/.netrc", std::ios::binary);
+  const std::string path = std::string(home) + "/.netrc";
+  std::ifstream file(path, std::ios::binary);
   if (!file) return login;
   const std::string text{std::istreambuf_iterator<char>(file), {}};
   if (auto found = netrcLogin(text, urlHost(url), user)) {
     // A link made without a user signs in as the entry's login, as curl would.
     if (login.user.empty()) login.user = found->login;
     login.password = std::move(found->password);
+    std::error_code error;
+    const auto permissions = std::filesystem::status(path, error).permissions();
+    constexpr auto kReadableByOthers = std::filesystem::perms::group_read | std::filesystem::perms::others_read;
+    if (!error && (permissions & kReadableByOthers) != std::filesystem::perms::none)
+      login.openNetrcMode = static_cast<unsigned>(permissions & std::filesystem::perms::mask);
   }
   return login;
 }

@@ -36,6 +36,9 @@ struct Login {
   std::string user;
   std::optional<std::string> password;
   std::string source;  // "TEMBROLA_PASSWORD" or "~/.netrc"
+  // The permission bits of ~/.netrc when its password was taken and others may read it
+  // (group or world readable); 0 otherwise.
+  unsigned openNetrcMode = 0;
 };
 Login findLogin(const std::string& url, const std::string& user);
 

@@ -22,6 +22,7 @@ struct CommandContext {
   std::ostream& err;
   shell::Today today;
   std::time_t now;
+  bool saidNetrcOpen = false;  // the warning about a ~/.netrc others can read, given once a run
 };
 
 }  // namespace tembrola::cli

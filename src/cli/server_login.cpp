@@ -1,15 +1,23 @@
 #include "cli/server_login.h"
 
 #include <netdb.h>
+#include <cstdio>
+#include <ostream>
 #include <sys/socket.h>
 
 #include "caldav/credentials.h"
 
 namespace tembrola::cli {
 
-caldav::SessionSettings sessionSettingsFor(const sync::SyncLink& link) {
+caldav::SessionSettings sessionSettingsFor(CommandContext& context, const sync::SyncLink& link) {
   const caldav::UrlUser written = caldav::splitUserFromUrl(link.url);
   caldav::Login login = caldav::findLogin(link.url, link.user.empty() ? written.user : link.user);
+  if (login.openNetrcMode != 0 && !context.saidNetrcOpen) {
+    char mode[16];
+    std::snprintf(mode, sizeof mode, "%03o", login.openNetrcMode);
+    context.err << "tembrola: ~/.netrc is readable by other users (mode " << mode << "); chmod 600 it\n";
+    context.saidNetrcOpen = true;
+  }
   caldav::SessionSettings settings{link.url, std::move(login.user), {}, {}};
   if (login.password) settings.password = std::move(*login.password);
   return settings;

@@ -5,13 +5,15 @@
 #include <string>
 
 #include "caldav/dav_session.h"
+#include "cli/command_context.h"
 #include "sync/sync_state.h"
 
 namespace tembrola::cli {
 
 // The link's URL and user, the password from TEMBROLA_PASSWORD or ~/.netrc; a link made
-// without a user signs in as the login of the ~/.netrc entry that gave the password.
-caldav::SessionSettings sessionSettingsFor(const sync::SyncLink& link);
+// without a user signs in as the login of the ~/.netrc entry that gave the password. A
+// ~/.netrc that others can read still gives it, and is named once a run on standard error.
+caldav::SessionSettings sessionSettingsFor(CommandContext& context, const sync::SyncLink& link);
 
 // Whether the host name (or address) can be found; finding it sends nothing to the server.
 bool hostResolves(const std::string& host);

@@ -136,5 +136,25 @@ TEST_F(PasswordSearchTest, VariableWinsOverNetrc) {
   EXPECT_EQ(findPassword("https://dav.example.org/cal/", "ana"), "from-variable");
 }
 
+TEST_F(PasswordSearchTest, ANetrcOthersCanReadStillGivesThePasswordAndSaysItsMode) {
+  writeNetrc("machine dav.example.org login ana password from-netrc\n");
+  namespace fs = std::filesystem;
+  const fs::perms owner = fs::perms::owner_read | fs::perms::owner_write;
+  const struct {
+    fs::perms perms;
+    unsigned said;
+  } cases[] = {{owner, 0}, {owner | fs::perms::group_read, 0640},
+               {owner | fs::perms::group_read | fs::perms::others_read, 0644}, {owner | fs::perms::others_read, 0604}};
+  for (const auto& mode : cases) {
+    fs::permissions(home_ / ".netrc", mode.perms);
+    const Login login = findLogin("https://dav.example.org/cal/", "ana");
+    EXPECT_EQ(login.password, "from-netrc");
+    EXPECT_EQ(login.openNetrcMode, mode.said) << std::oct << mode.said;
+  }
+  // A password from the variable reads no file, so there is nothing to say of one.
+  ::setenv(kPasswordVariable, "from-variable", 1);
+  EXPECT_EQ(findLogin("https://dav.example.org/cal/", "ana").openNetrcMode, 0u);
+}
+
 }  // namespace
 }  // namespace tembrola::caldav
