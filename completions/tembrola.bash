@@ -63,7 +63,7 @@ _tembrola() {
         import) options="--from" ;;
         print) options="--from --months" ;;
         link) options="--user --calendar" ;;
-        sync) options="--force" ;;
+        sync) options="--all --force" ;;
         create) options="--calendar" ;;
     esac
     if [[ $cur == -* ]]; then

@@ -67,6 +67,7 @@ complete -c tembrola -n '__fish_seen_subcommand_from print' -l months -x -d 'num
 complete -c tembrola -n '__fish_seen_subcommand_from link' -l user -x -d 'user name'
 complete -c tembrola -n '__fish_seen_subcommand_from link create' -l calendar -x -d 'CalDAV calendar'
 complete -c tembrola -n '__fish_seen_subcommand_from sync' -l force -d 'sync even when it deletes much'
+complete -c tembrola -n '__fish_seen_subcommand_from sync' -l all -d 'every folder link recorded'
 
 complete -c tembrola -n '__fish_seen_subcommand_from agenda sync' -a '(__tembrola_calendars)'
 complete -c tembrola -n '__fish_seen_subcommand_from search; and test (__tembrola_operands) -ge 1' -a '(__tembrola_calendars)'

@@ -26,8 +26,10 @@ constexpr std::array kCommands{
     Command{"link", "CAL URL [--user NAME] [--calendar NAME]",
             "CAL syncs from now on with the CalDAV calendar at URL, or found from the server's address there",
             runLink},
-    Command{"sync", "[--force] [CAL...]",
-            "the linked calendars (all if none named) and their CalDAV calendars brought together", runSync},
+    Command{"sync", "[--force] [--all | CAL...]",
+            "the linked calendars (all if none named; --all: of every folder link recorded) and their CalDAV "
+            "calendars brought together",
+            runSync},
     Command{"unlink", "CAL", "CAL no longer syncs; its entries and the server's events stay", runUnlink},
 };
 

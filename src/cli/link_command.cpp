@@ -3,7 +3,8 @@
 // root, the user's principal or calendar home, the well-known address) from which the
 // user's calendars are found: the one --calendar names, else the only one, else the one
 // titled as CAL. The collection's own URL is stored, so later syncs find nothing again;
-// nothing is synced yet. unlink CAL ends the link.
+// nothing is synced yet; the data folder is recorded for `sync --all`. unlink CAL ends the
+// link, and the record of a folder that then holds no linked calendar.
 #include <cctype>
 #include <cstring>
 #include <ostream>
@@ -14,6 +15,7 @@
 #include "cli/commands.h"
 #include "cli/calendar_lock.h"
 #include "cli/data_folder.h"
+#include "cli/linked_folders.h"
 #include "cli/server_login.h"
 #include "exchange/visible_text.h"
 #include "sync/sync_module.h"
@@ -200,7 +202,7 @@ int runLink(CommandContext& context, const Arguments& arguments) {
     return kStatusFailed;
   }
   std::string shown = exchange::visibleText(link.url, kQuoted);
-  caldav::SessionSettings settings = sessionSettingsFor(link);
+  caldav::SessionSettings settings = sessionSettingsFor(context, link);
   auto session = module->openDavSession(settings);
   if (const auto* failure = std::get_if<caldav::Failure>(&session)) {
     context.err << "tembrola: " << failure->message << "; nothing linked\n";
@@ -256,6 +258,11 @@ int runLink(CommandContext& context, const Arguments& arguments) {
   context.out << "; sync brings the two together\n";
   if (old && old->link.url != link.url)
     context.err << "tembrola: the link to " << exchange::visibleText(old->link.url, kQuoted) << " is ended\n";
+  // The timer syncs the folders recorded here, wherever the link was made from.
+  if (!recordLinkedFolder(opened->folder->path(), problem)) {
+    context.err << "tembrola: " << problem << "; tembrola sync --all (the timer) will not sync this folder\n";
+    return kStatusFailed;
+  }
   return kStatusDone;
 }
 
@@ -278,6 +285,9 @@ int runUnlink(CommandContext& context, const Arguments& arguments) {
     return kStatusFailed;
   }
   sync::removeUploadJournal(sync::uploadJournalPath(opened->folder->path(), opened->calendar->digit));
+  std::string problem;
+  if (!holdsLinkedCalendar(opened->folder->path()) && !forgetLinkedFolder(opened->folder->path(), problem))
+    context.err << "tembrola: " << problem << "\n";
   context.out << titleText(*opened->calendar) << " is no longer linked; its entries and the server's events stay\n";
   return kStatusDone;
 }

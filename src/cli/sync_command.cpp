@@ -1,7 +1,8 @@
-// tembrola sync [--force] [CAL...]: each linked calendar named (every linked one when none
-// is) brought together with its CalDAV calendar, then a line each: received, sent, deleted
-// here, deleted there, conflicts kept both, left on the server. The calendar file is
-// written before its sync state, and neither when nothing changed.
+// tembrola sync [--force] [--all | CAL...]: each linked calendar named (every linked one of
+// the data folder when none is; with --all, of every folder recorded by link) brought
+// together with its CalDAV calendar, then a line each: received, sent, deleted here, deleted
+// there, conflicts kept both, left on the server. The calendar file is written before its
+// sync state, and neither when nothing changed.
 #include <algorithm>
 #include <cstring>
 #include <iostream>
@@ -11,6 +12,7 @@
 #include "cli/commands.h"
 #include "cli/calendar_lock.h"
 #include "cli/data_folder.h"
+#include "cli/linked_folders.h"
 #include "directory/folder_locks.h"
 #include "cli/server_login.h"
 #include "directory/directory_records.h"
@@ -76,7 +78,7 @@ bool syncOne(CommandContext& context, DataFolder& folder, const directory::Calen
   std::vector<sync::EntryEdit> edits;
   for (const entries::EntryEdit& edit : entries::loadEditJournal(editJournal))
     edits.push_back({sync::syncedEntryOf(edit.before), sync::syncedEntryOf(edit.after)});
-  sync::SyncRequest request{module, sessionSettingsFor(state.link), force, context.today, context.now, journal,
+  sync::SyncRequest request{module, sessionSettingsFor(context, state.link), force, context.today, context.now, journal,
                                   std::move(edits)};
   ProgressLine progress(context, title);
   if (progress.shown()) request.progress = [&progress](int done, int total) { progress.update(done, total); };
@@ -136,24 +138,9 @@ bool syncGuarded(CommandContext& context, DataFolder& folder, const directory::C
   context.out << titleText(calendar) << ": not synced\n";
   return false;
 }
-}  // namespace
 
-int runSync(CommandContext& context, const Arguments& arguments) {
-  bool force = false;
-  std::vector<std::string> named;
-  bool optionsEnd = false;
-  for (const std::string& argument : arguments) {
-    if (!optionsEnd && argument == "--") {
-      optionsEnd = true;
-    } else if (!optionsEnd && argument == "--force") {
-      force = true;
-    } else if (!optionsEnd && argument.size() > 1 && argument[0] == '-') {
-      return usageError(context, "sync does not know " + argument);
-    } else {
-      named.push_back(argument);
-    }
-  }
-
+// Syncs the calendars `named` of the context's folder (every linked one when none is).
+int syncFolder(CommandContext& context, const std::vector<std::string>& named, bool force) {
   auto folder = openFolderWithCalendars(context);
   if (!folder) return kStatusFailed;
   std::string problem;
@@ -209,6 +196,68 @@ int runSync(CommandContext& context, const Arguments& arguments) {
     return kStatusFailed;
   }
   return done ? kStatusDone : kStatusFailed;
+}
+
+// Syncs every folder that link recorded, each with its own locks and lines under its name;
+// a folder that is gone, or holds no linked calendar any more, is named and dropped.
+int syncRecordedFolders(CommandContext& context, bool force) {
+  const auto record = linkedFoldersFile();
+  const std::vector<std::filesystem::path> folders =
+      record ? readLinkedFolders(*record) : std::vector<std::filesystem::path>{};
+  if (folders.empty()) {
+    context.err << "tembrola: no folder holds a linked calendar (see tembrola link)\n";
+    return kStatusFailed;
+  }
+  bool done = true;
+  for (const std::filesystem::path& path : folders) {
+    std::error_code error;
+    const std::filesystem::file_status found = std::filesystem::status(path, error);
+    const bool gone = found.type() == std::filesystem::file_type::not_found ||
+                      (!error && found.type() != std::filesystem::file_type::directory);
+    if (error && !gone) {
+      // Not readable now (a share not mounted, say): kept for the next run.
+      context.err << "tembrola: cannot look into " << exchange::visibleText(path.string(), kQuoted) << ": "
+                  << error.message() << "; it is synced again at the next run\n";
+      done = false;
+      continue;
+    }
+    if (gone || !holdsLinkedCalendar(path)) {
+      context.err << "tembrola: " << exchange::visibleText(path.string(), kQuoted)
+                  << (gone ? " is gone" : " holds no linked calendar any more") << "; it is no longer synced\n";
+      std::string problem;
+      if (!forgetLinkedFolder(path, problem)) context.err << "tembrola: " << problem << "\n";
+      continue;
+    }
+    context.out << exchange::visibleText(path.string(), kQuoted) << ":\n" << std::flush;
+    CommandContext inFolder = context;
+    inFolder.folder = path;
+    if (syncFolder(inFolder, {}, force) != kStatusDone) done = false;
+    context.saidNetrcOpen = inFolder.saidNetrcOpen;
+  }
+  return done ? kStatusDone : kStatusFailed;
+}
+}  // namespace
+
+int runSync(CommandContext& context, const Arguments& arguments) {
+  bool force = false;
+  bool everyFolder = false;
+  std::vector<std::string> named;
+  bool optionsEnd = false;
+  for (const std::string& argument : arguments) {
+    if (!optionsEnd && argument == "--") {
+      optionsEnd = true;
+    } else if (!optionsEnd && argument == "--force") {
+      force = true;
+    } else if (!optionsEnd && argument == "--all") {
+      everyFolder = true;
+    } else if (!optionsEnd && argument.size() > 1 && argument[0] == '-') {
+      return usageError(context, "sync does not know " + argument);
+    } else {
+      named.push_back(argument);
+    }
+  }
+  if (everyFolder && !named.empty()) return usageError(context, "sync --all syncs every linked calendar; name none");
+  return everyFolder ? syncRecordedFolders(context, force) : syncFolder(context, named, force);
 }
 
 }  // namespace tembrola::cli

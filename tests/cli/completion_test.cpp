@@ -81,7 +81,7 @@ TEST_F(BashCompletion, OffersCommandsOptionsCalendarsAndFilesWhereEachGoes) {
       {{"tembrola", "-d", dir, "agenda", "--"}, {"--days", "--format", "--from"}},
       {{"tembrola", "-d", dir, "add", "--status", ""}, {"D", "M", "P", "T", "W"}},
       {{"tembrola", "-d", dir, "add", "--status", "W", "1", ""}, {}},  // a date goes here
-      {{"tembrola", "sync", "--"}, {"--force"}},
+      {{"tembrola", "sync", "--"}, {"--all", "--force"}},
       {{"tembrola", "link", "--"}, {"--calendar", "--user"}},
       {{"tembrola", "print", ""}, {"1", "2", "Home\\ Office", "Work"}},  // the current folder
   };

@@ -66,7 +66,7 @@ TEST(DebianPackage, UnpackedItRunsFromItsOwnRootAndLintianFindsNoError) {
     EXPECT_TRUE(std::filesystem::is_regular_file(root / file)) << file;
   // The timer's service runs the program where the package puts it, not where it was built.
   const std::string service = fileBytes(root / "usr/lib/systemd/user/tembrola-sync.service");
-  EXPECT_NE(service.find("\nExecStart=/usr/bin/tembrola sync\n"), std::string::npos) << service;
+  EXPECT_NE(service.find("\nExecStart=/usr/bin/tembrola sync --all\n"), std::string::npos) << service;
   // Stripped: no symbol table left in the program or a module.
   for (const char* file : {"usr/bin/tembrola", "usr/lib/tembrola/pdf.so"})
     EXPECT_EQ(shell("readelf -S " + quoted((root / file).string()) + " | grep -q '\\.symtab'").status, 1) << file;

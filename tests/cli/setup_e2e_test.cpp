@@ -112,13 +112,13 @@ TEST_F(SetUpCommands, TheInstalledSystemdUnitsPassVerification) {
   const CommandResult installed =
       runCommand("/usr/bin/cmake", {"--install", build.string(), "--prefix", prefix.path().string()});
   ASSERT_EQ(installed.status, 0) << installed.err;
-  const auto units = prefix.path() / "lib/systemd/user";
+  const auto units = prefix.path() / "share/systemd/user";
   const auto service = units / "tembrola-sync.service";
   const auto timer = units / "tembrola-sync.timer";
   ASSERT_TRUE(std::filesystem::exists(service));
   ASSERT_TRUE(std::filesystem::exists(timer));
   const std::string serviceText = fileBytes(service);
-  EXPECT_NE(serviceText.find("ExecStart=" + (prefix.path() / "bin/tembrola").string() + " sync"), std::string::npos)
+  EXPECT_NE(serviceText.find("ExecStart=" + (prefix.path() / "bin/tembrola").string() + " sync --all"), std::string::npos)
       << serviceText;
   const std::string timerText = fileBytes(timer);
   for (const char* line : {"OnCalendar=*:0/15", "Persistent=true", "RandomizedDelaySec="})
