@@ -179,6 +179,14 @@ TEST_F(SyncTimer, TheUnitsGoWhereTheUsersSystemdReadsThemForEachPrefix) {
     EXPECT_FALSE(fs::exists((own ? prefix : root.path() / prefix.relative_path()) /
                             (place.units[0] == 'l' ? "share/systemd/user" : "lib/systemd/user")))
         << place.prefix;
+    // The user's systemd searches that folder, so `systemctl --user enable` finds the timer.
+    if (runCommand("/bin/sh", {"-c", "command -v systemd-analyze"}).status != 0) continue;
+    const fs::path runtime = root.path() / "runtime";
+    fs::create_directory(runtime);
+    fs::permissions(runtime, fs::perms::owner_all);
+    const CommandResult paths = runCommand("/usr/bin/systemd-analyze", {"--user", "unit-paths"}, "",
+                                           {"HOME=" + root.path().string(), "XDG_RUNTIME_DIR=" + runtime.string()});
+    EXPECT_NE(("\n" + paths.out).find("\n" + (prefix / place.units).string() + "\n"), std::string::npos) << paths.out;
   }
 }
 
