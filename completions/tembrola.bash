@@ -1,6 +1,6 @@
 # bash completion for tembrola: commands, their options, calendar numbers and titles (read
-# with "tembrola list" from the data folder named by -d, else the current folder), and
-# files where a FILE goes.
+# with "tembrola list" from the data folder named by -d, else the current folder), the
+# date words where a date goes, and files where a FILE goes.
 
 # The calendars of the folder, one a line: the display numbers, then the titles.
 _tembrola_calendars() {
@@ -15,7 +15,8 @@ _tembrola() {
     local cur prev
     cur=${COMP_WORDS[COMP_CWORD]}
     prev=${COMP_WORDS[COMP_CWORD - 1]}
-    local commands="list agenda search add export import print create link sync unlink"
+    local commands="list agenda search add delete change export import print create link sync unlink"
+    local dates="today tomorrow yesterday monday tuesday wednesday thursday friday saturday sunday"
     local -a _tembrola_folder=()
 
     # Find -d DIR and the command; count the operands typed after the command.
@@ -32,7 +33,7 @@ _tembrola() {
             continue
         fi
         case $word in
-            --from|--to|--days|--format|--status|--months|--user|--calendar) skip=1 ;;
+            --from|--to|--date|--text|--days|--format|--status|--months|--user|--calendar) skip=1 ;;
             -*) ;;
             *) operands=$((operands + 1)) ;;
         esac
@@ -52,7 +53,8 @@ _tembrola() {
     case $prev in
         --format) COMPREPLY=($(compgen -W "text json" -- "$cur")); return 0 ;;
         --status) COMPREPLY=($(compgen -W "T P D W M" -- "$cur")); return 0 ;;
-        --from|--to|--days|--months|--user|--calendar) return 0 ;;
+        --from|--to|--date) COMPREPLY=($(compgen -W "$dates" -- "$cur")); return 0 ;;
+        --text|--days|--months|--user|--calendar) return 0 ;;
     esac
 
     local options=""
@@ -60,6 +62,8 @@ _tembrola() {
         agenda) options="--from --days --format" ;;
         search) options="--from --to --format" ;;
         add) options="--status --days --weekends" ;;
+        delete) options="--all" ;;
+        change) options="--date --status --text" ;;
         import) options="--from" ;;
         print) options="--from --months" ;;
         link) options="--user --calendar" ;;
@@ -76,7 +80,8 @@ _tembrola() {
     case $command in
         agenda|sync) wants=calendar ;;
         search) ((operands >= 1)) && wants=calendar ;;
-        add|unlink|link) ((operands == 0)) && wants=calendar ;;
+        add|delete|change) if ((operands == 0)); then wants=calendar; elif ((operands == 1)); then wants=date; fi ;;
+        unlink|link) ((operands == 0)) && wants=calendar ;;
         export|import|print) if ((operands == 0)); then wants=calendar; elif ((operands == 1)); then wants=file; fi ;;
     esac
     if [[ $wants == calendar ]]; then
@@ -85,6 +90,8 @@ _tembrola() {
         for calendar in $(_tembrola_calendars); do
             [[ $calendar == "$cur"* ]] && COMPREPLY+=("$(printf '%q' "$calendar")")
         done
+    elif [[ $wants == date ]]; then
+        COMPREPLY=($(compgen -W "$dates" -- "$cur"))
     elif [[ $wants == file ]]; then
         local IFS=$'\n'
         COMPREPLY=($(compgen -f -- "$cur"))

@@ -135,7 +135,7 @@ int main(int argc, char** argv) {
   std::string problem;
   const auto line = cli::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc), problem);
   if (!line) {
-    std::cerr << "tembrola: " << problem << "\n" << cli::usageText();
+    std::cerr << cli::usageProblemText(problem);
     return cli::kStatusUsage;
   }
   if (line->help) {
@@ -150,7 +150,7 @@ int main(int argc, char** argv) {
   if (!line->command.empty()) {
     command = cli::findCommand(line->command);
     if (command == nullptr) {
-      std::cerr << "tembrola: unknown command " << line->command << "\n" << cli::usageText();
+      std::cerr << cli::usageProblemText(cli::unknownCommandProblem(line->command));
       return cli::kStatusUsage;
     }
   }

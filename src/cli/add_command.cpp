@@ -1,9 +1,9 @@
 // tembrola add CAL DATE [--status S] [--days N] [--weekends] TEXT...: an entry added as the
-// entry form's A-Add adds it. DATE is YYYY-MM-DD, or MM/DD given the year the form gives
-// it (this year if the day is still to come, else next year). A status W, M or D makes the
-// form's series (D with the day count N and weekends only when asked), with the year
-// markers it needs. The words of TEXT joined by blanks are the event text. Prints each
-// entry added in agenda's format; a full calendar ends with the form's own message.
+// entry form's A-Add adds it. DATE is a command date, or MM/DD given the year the form
+// gives it (entry_arguments.h). A status W, M or D makes the form's series (D with the day
+// count N and weekends only when asked), with the year markers it needs. The words of TEXT
+// joined by blanks are the event text. Prints each entry added in agenda's format; a full
+// calendar ends with the form's own message.
 #include <cctype>
 #include <ostream>
 
@@ -11,17 +11,14 @@
 #include "cli/command_options.h"
 #include "cli/commands.h"
 #include "cli/data_folder.h"
-#include "entries/date_check.h"
+#include "cli/entry_arguments.h"
 #include "entries/entry_series.h"
-#include "exchange/utf8_text.h"
-#include "platform/cp437.h"
 #include "shell/dates.h"
 
 namespace tembrola::cli {
 
 namespace {
 constexpr long kMaxDayCount = 99;  // the form's two-digit "Day Count"
-constexpr char32_t kFirstPrintable = 0x20;
 
 struct AddArguments {
   std::string cal;
@@ -81,55 +78,16 @@ std::optional<AddArguments> parse(const Arguments& arguments, std::string& probl
   return parsed;
 }
 
-// The date key and weekday of DATE, or nothing.
-std::optional<entries::CheckedDate> entryDate(const std::string& text, const shell::Today& today) {
-  if (const auto date = isoDate(text))
-    return entries::CheckedDate{shell::makeDateKey(date->year - shell::kKeyBaseYear, date->month, date->day),
-                                shell::weekdayOfDate(date->day, date->month, date->year, today.civil())};
-  constexpr std::size_t kMonthDayLength = 5;  // MM/DD, as the form's field
-  if (text.size() != kMonthDayLength) return std::nullopt;
-  return entries::checkDateText(text, entries::YearRule::kAddOrUpdate, today);
-}
-
-// The text as the form would hold it typed: code page 437, at most the field's width.
-std::optional<std::string> entryText(const std::string& utf8, std::string& problem) {
-  if (!platform::isValidUtf8(utf8)) {
-    problem = "the text is not UTF-8";
-    return std::nullopt;
-  }
-  std::string text;
-  const std::u32string characters = exchange::composed(exchange::decodeUtf8(utf8));
-  for (char32_t c : characters) {
-    const auto byte = c < kFirstPrintable ? std::nullopt : platform::unicodeToCp437(c);
-    if (!byte) {
-      std::string shown;
-      if (c >= kFirstPrintable) platform::appendUtf8(shown, c);
-      problem = c < kFirstPrintable ? std::string("the text holds a control character; an entry is one line")
-                                    : "the text holds \"" + shown + "\", which an entry cannot hold";
-      return std::nullopt;
-    }
-    text.push_back(static_cast<char>(*byte));
-  }
-  if (text.size() > shell::entry_layout::kEventTextWidth) {
-    problem = "the text is " + std::to_string(text.size()) + " characters long; an entry holds " +
-              std::to_string(shell::entry_layout::kEventTextWidth);
-    return std::nullopt;
-  }
-  return text;
-}
 }  // namespace
 
 int runAdd(CommandContext& context, const Arguments& arguments) {
   std::string problem;
   const auto parsed = parse(arguments, problem);
   if (!parsed) return usageError(context, problem);
-  const auto date = entryDate(parsed->date, context.today);
+  const auto date = formDate(parsed->date, context.today);
   if (!date)
-    return usageError(context, "the date takes the form YYYY-MM-DD (" + std::to_string(shell::kKeyBaseYear) + " to " +
-                                   std::to_string(shell::kLastKeyYear) +
-                                   ") or MM/DD (the next such day), and must be a real day, not \"" + parsed->date +
-                                   "\"");
-  const auto text = entryText(parsed->text, problem);
+    return usageError(context, formDateProblem(parsed->date));
+  const auto text = typedEntryText(parsed->text, problem);
   if (!text) {
     context.err << "tembrola: " << problem << "; nothing added\n";
     return kStatusFailed;

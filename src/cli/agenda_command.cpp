@@ -54,7 +54,7 @@ int runAgenda(CommandContext& context, const Arguments& arguments) {
           days = *parsed;
           return std::string();
         }},
-       dateOption("--from", from), formatOption(format)},
+       dateOption("--from", from, context.today), formatOption(format)},
       problem);
   if (!named) return usageError(context, problem);
 

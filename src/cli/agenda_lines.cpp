@@ -111,7 +111,7 @@ std::optional<std::vector<ChosenCalendar>> chooseCalendars(CommandContext& conte
         status = kStatusFailed;
         return std::nullopt;
       }
-      status = usageError(context, "no calendar \"" + cal + "\"");
+      status = usageError(context, unknownCalendarProblem(folder, cal));
       return std::nullopt;
     }
     if (std::none_of(chosen.begin(), chosen.end(), [&](const ChosenCalendar& c) { return c.listing == calendar; }))

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstdio>
 
+#include "cli/command_dates.h"
+
 namespace tembrola::cli {
 
 std::optional<std::string> optionValue(const Arguments& arguments, std::size_t& i, std::string_view name,
@@ -59,10 +61,10 @@ std::optional<std::vector<std::string>> readArguments(const Arguments& arguments
   return operands;
 }
 
-CommandOption dateOption(std::string_view name, std::optional<shell::CivilDate>& date) {
-  return {name, [name, &date](const std::optional<std::string>& value) {
-            date = value ? isoDate(*value) : std::nullopt;
-            return date ? std::string() : isoDateProblem(name);
+CommandOption dateOption(std::string_view name, std::optional<shell::CivilDate>& date, const shell::Today& today) {
+  return {name, [name, &date, &today](const std::optional<std::string>& value) {
+            date = value ? commandDate(*value, today) : std::nullopt;
+            return date ? std::string() : dateProblem(name, value);
           }};
 }
 
@@ -91,9 +93,10 @@ std::optional<shell::CivilDate> isoDate(std::string_view text) {
   return shell::CivilDate{static_cast<int>(*year), static_cast<int>(*month), static_cast<int>(*day)};
 }
 
-std::string isoDateProblem(std::string_view option) {
-  return std::string(option) + " takes a date from " + std::to_string(shell::kKeyBaseYear) + "-01-01 to " +
-         std::to_string(shell::kLastKeyYear) + "-12-31 as YYYY-MM-DD";
+std::string dateProblem(std::string_view option, const std::optional<std::string>& value) {
+  std::string problem = std::string(option) + " takes a date: " + dateForms();
+  if (value) problem += "; not \"" + *value + "\"";
+  return problem;
 }
 
 }  // namespace tembrola::cli

@@ -1,6 +1,6 @@
 // What the commands read from their arguments: options given as "--name VALUE" or
-// "--name=VALUE", whole numbers, and dates, which every command reads and writes as
-// YYYY-MM-DD.
+// "--name=VALUE", whole numbers, and dates, which every command writes as YYYY-MM-DD and
+// reads in the forms of command_dates.h.
 #pragma once
 
 #include <cstddef>
@@ -13,6 +13,7 @@
 
 #include "cli/commands.h"
 #include "shell/dates.h"
+#include "shell/today.h"
 
 namespace tembrola::cli {
 
@@ -37,8 +38,8 @@ std::optional<std::vector<std::string>> readArguments(const Arguments& arguments
                                                       std::initializer_list<CommandOption> options,
                                                       std::string& problem);
 
-// "--name YYYY-MM-DD", setting `date`.
-CommandOption dateOption(std::string_view name, std::optional<shell::CivilDate>& date);
+// "--name DATE", setting `date` (the forms of command_dates.h).
+CommandOption dateOption(std::string_view name, std::optional<shell::CivilDate>& date, const shell::Today& today);
 
 // The whole text as a decimal number, nothing when anything else is in it.
 std::optional<long> wholeNumber(std::string_view text);
@@ -48,7 +49,7 @@ std::string dateText(int year, int month, int day);
 
 // The day "YYYY-MM-DD" names when a date key can hold it (1980-01-01 to 2076-12-31).
 std::optional<shell::CivilDate> isoDate(std::string_view text);
-// What a command says of a date it cannot take.
-std::string isoDateProblem(std::string_view option);
+// What a command says of a date it cannot take: "--from takes a date: ..., not "x"".
+std::string dateProblem(std::string_view option, const std::optional<std::string>& value);
 
 }  // namespace tembrola::cli

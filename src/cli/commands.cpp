@@ -1,6 +1,8 @@
 #include "cli/commands.h"
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <ostream>
 
 namespace tembrola::cli {
@@ -15,10 +17,14 @@ constexpr std::array kCommands{
     Command{"search", "TEXT [CAL...] [--from DATE] [--to DATE] [--format text|json]",
             "the entries whose text holds TEXT (case and accents ignored), in date order", runSearch},
     Command{"add", "CAL DATE [--status S] [--days N] [--weekends] TEXT...",
-            "an entry added as the entry form adds it (DATE: YYYY-MM-DD or MM/DD)", runAdd},
+            "an entry added as the entry form adds it (DATE also MM/DD)", runAdd},
+    Command{"delete", "CAL DATE TEXT... [--all]",
+            "the entry of that day whose text is TEXT deleted (--all: every one that is)", runDelete},
+    Command{"change", "CAL DATE TEXT... [--date D] [--status S] [--text T]",
+            "the entry of that day whose text is TEXT changed as U changes it (D also MM/DD)", runChange},
     Command{"export", "CAL [FILE]", "the calendar as an iCalendar file (FILE missing or \"-\": standard output)",
             runExport},
-    Command{"import", "CAL FILE [--from YYYY-MM-DD]",
+    Command{"import", "CAL FILE [--from DATE]",
             "the events of an iCalendar file (\"-\": standard input) from 31 days ago (or the date) into the calendar",
             runImport},
     Command{"print", "CAL [--from YYYY-MM] [--months N] [FILE]",
@@ -34,6 +40,24 @@ constexpr std::array kCommands{
 };
 
 constexpr std::string_view kProgram = "tembrola [-d DIR]";
+constexpr std::size_t kMostEditsForAGuess = 2;
+
+// The letters to insert, delete, change or swap to make one word the other (case ignored).
+std::size_t editDistance(std::string_view a, std::string_view b) {
+  const auto same = [](char x, char y) {
+    return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+  };
+  std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+  for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+  for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i)
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (same(a[i - 1], b[j - 1]) ? 0 : 1)});
+      if (i > 1 && j > 1 && same(a[i - 1], b[j - 2]) && same(a[i - 2], b[j - 1]))
+        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+    }
+  return d[a.size()][b.size()];
+}
 }  // namespace
 
 std::span<const Command> commandTable() { return kCommands; }
@@ -71,7 +95,9 @@ std::string helpText() {
             "\n";
   text +=
       "CAL is the number the directory screen shows (1..9) or a calendar's title.\n"
-      "DATE is YYYY-MM-DD; add also takes MM/DD, the next such day.\n"
+      "DATE is YYYY-MM-DD, today, tomorrow, yesterday, +N or -N (days from today), or a\n"
+      "weekday (fri, friday: the next such day, today included), from 1980 to 2076; add,\n"
+      "delete and change also take MM/DD, the day the entry form gives it.\n"
       "\n"
       "Files in the data folder:\n"
       "  TEMBROLA.DIR   the calendar directory (made on the first full-screen start)\n"
@@ -94,9 +120,30 @@ std::string helpText() {
   return text;
 }
 
+std::string usageProblemText(std::string_view problem) {
+  return "tembrola: " + std::string(problem) + "\n" + std::string(kTryHelp) + "\n";
+}
+
 int usageError(CommandContext& context, std::string_view problem) {
-  context.err << "tembrola: " << problem << "\n" << usageText();
+  context.err << usageProblemText(problem);
   return kStatusUsage;
+}
+
+std::string unknownCommandProblem(std::string_view name) {
+  std::string problem = "unknown command " + std::string(name);
+  std::string_view nearest;
+  std::size_t best = kMostEditsForAGuess + 1;
+  for (const Command& command : kCommands) {
+    const std::size_t edits = editDistance(name, command.name);
+    if (edits < best) {
+      best = edits;
+      nearest = command.name;
+    }
+  }
+  constexpr std::size_t kShortestGuessed = 3;  // "ls" is taken for list, "x" for nothing
+  if (!nearest.empty() && best < std::max(name.size(), kShortestGuessed))
+    problem += "; did you mean " + std::string(nearest) + "?";
+  return problem;
 }
 
 }  // namespace tembrola::cli

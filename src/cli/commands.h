@@ -32,6 +32,8 @@ int runLink(CommandContext& context, const Arguments& arguments);
 int runSync(CommandContext& context, const Arguments& arguments);
 int runUnlink(CommandContext& context, const Arguments& arguments);
 int runCreate(CommandContext& context, const Arguments& arguments);
+int runDelete(CommandContext& context, const Arguments& arguments);
+int runChange(CommandContext& context, const Arguments& arguments);
 
 std::span<const Command> commandTable();
 
@@ -43,7 +45,16 @@ std::string usageText();
 // The usage, then what the program keeps where and the environment it reads.
 std::string helpText();
 
-// Says the problem and the usage on the error stream; gives kStatusUsage.
+// The line that follows every usage problem.
+inline constexpr std::string_view kTryHelp = "Try 'tembrola --help'.";
+
+// "tembrola: PROBLEM" and the kTryHelp line, each ending in a newline.
+std::string usageProblemText(std::string_view problem);
+// Says the problem and kTryHelp on the error stream; gives kStatusUsage.
 int usageError(CommandContext& context, std::string_view problem);
+
+// "unknown command NAME", with "; did you mean agenda?" when a command is a letter or two
+// away from NAME.
+std::string unknownCommandProblem(std::string_view name);
 
 }  // namespace tembrola::cli

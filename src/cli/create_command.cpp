@@ -1,7 +1,8 @@
 // tembrola create TITLE: a new, empty calendar, made as C at the directory makes it (the
 // same limit of nine, the same empty table, a file left under its name kept aside), under
 // the directory's lock; its display number on standard output, so a set-up can be scripted.
-// A folder without a directory gets one first.
+// A folder without a directory gets one first. A title that is empty or blank, or that
+// another calendar has (case and trailing blanks ignored), is refused: neither could be named.
 #include <ostream>
 
 #include "cli/calendar_lock.h"
@@ -52,6 +53,13 @@ int makeCalendar(CommandContext& context, tables::TableEngine& engine, const std
     context.err << "tembrola: " << directory::kMaxCalendarsMessage << "\n";
     return 0;
   }
+  // Two calendars of one title could not both be named: the commands find a title first.
+  for (const directory::CalendarListing& calendar : directory::listCalendarRecords(engine, kDirectoryTable)) {
+    if (foldedTitle(calendar.title) != foldedTitle(title)) continue;
+    engine.release(kDirectoryTable);
+    context.err << "tembrola: there is a calendar \"" << titleText(calendar) << "\" already; nothing made\n";
+    return 0;
+  }
   const auto scratch = context.folder / tables::kNewTableFileName;
   platform::replaceWithEmptyFile(scratch);
   if (const int result = engine.createFile(directory::newCalendarShape()); result != 0) {
@@ -85,6 +93,10 @@ int runCreate(CommandContext& context, const Arguments& arguments) {
   if (arguments.size() != 1 || (arguments[0].size() > 1 && arguments[0][0] == '-'))
     return usageError(context, "create takes one title");
   const std::string title = shell::App::padded(platform::utf8ToCp437(arguments[0]), shell::kTitleWidth);
+  if (title.find_first_not_of(' ') == std::string::npos) {
+    context.err << "tembrola: a calendar needs a title; nothing made\n";
+    return kStatusFailed;
+  }
 
   const auto lock = lockDirectoryForCommand(context, "create");
   if (!lock) return kStatusFailed;

@@ -16,6 +16,9 @@ namespace {
 constexpr int kCalendarTable = tables::kCalendarTable;
 constexpr int kDirectoryTable = tables::kDirectoryTable;
 
+bool isDisplayNumber(std::string_view cal) { return cal.size() == 1 && cal[0] >= '1' && cal[0] <= '9'; }
+}  // namespace
+
 std::string foldedTitle(std::string_view cp437) {
   std::string text(cp437);
   text.erase(text.find_last_not_of(' ') + 1);
@@ -23,8 +26,14 @@ std::string foldedTitle(std::string_view cp437) {
   return text;
 }
 
-bool isDisplayNumber(std::string_view cal) { return cal.size() == 1 && cal[0] >= '1' && cal[0] <= '9'; }
-}  // namespace
+std::string unknownCalendarProblem(const DataFolder& folder, std::string_view cal) {
+  std::string problem = "no calendar \"" + std::string(cal) + "\"; ";
+  if (folder.calendars().empty()) return problem + "there are none yet (tembrola create TITLE makes one)";
+  problem += "the calendars are";
+  for (std::size_t n = 0; n < folder.calendars().size(); ++n)
+    problem += (n == 0 ? " " : ", ") + std::to_string(n + 1) + " " + titleText(folder.calendars()[n]);
+  return problem;
+}
 
 std::unique_ptr<DataFolder> DataFolder::open(const std::filesystem::path& folder, std::string& problem) {
   std::error_code error;
@@ -108,7 +117,7 @@ std::optional<OneCalendar> openOneCalendar(CommandContext& context, const std::s
   if (!opened.folder) return std::nullopt;
   opened.calendar = opened.folder->find(cal);
   if (opened.calendar == nullptr) {
-    status = usageError(context, "no calendar \"" + cal + "\"");
+    status = usageError(context, unknownCalendarProblem(*opened.folder, cal));
     return std::nullopt;
   }
   return opened;

@@ -89,6 +89,13 @@ std::optional<OneCalendar> openOneCalendar(CommandContext& context, const std::s
 std::optional<OneCalendar> openCalendarToChange(CommandContext& context, const std::string& cal,
                                                 std::string_view command, int& status);
 
+// A code page 437 title as titles are compared: trailing blanks gone, letters in upper case.
+std::string foldedTitle(std::string_view cp437);
+
+// "no calendar "CAL"; the calendars are 1 Work, 2 Home": what a command says of a CAL that
+// names none of the folder's calendars.
+std::string unknownCalendarProblem(const DataFolder& folder, std::string_view cal);
+
 // A calendar's title without its trailing blanks, in UTF-8.
 std::string titleText(const directory::CalendarListing& calendar);
 // "TEMBROL1.DTE" without the padding, for messages.

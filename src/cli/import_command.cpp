@@ -8,13 +8,16 @@
 #include <istream>
 #include <ostream>
 
+#include "cli/command_dates.h"
 #include "cli/command_options.h"
 #include "cli/commands.h"
 #include "cli/data_folder.h"
 #include "exchange/calendar_import.h"
+#include "exchange/event_text.h"
 #include "exchange/ical_module.h"
 #include "exchange/import_window.h"
 #include "exchange/visible_text.h"
+#include "shell/same_entry.h"
 
 namespace tembrola::cli {
 
@@ -64,13 +67,50 @@ std::string plural(int count, std::string_view one, std::string_view many) {
   return std::to_string(count) + " " + std::string(count == 1 ? one : many);
 }
 
+constexpr std::size_t kChangesNamed = 3;  // the first few changed titles, with their dates
+
+// The entries to be added whose text the import had to change, as "2026-03-05 "text"".
+struct ChangedTitles {
+  std::vector<std::string> cut;
+  int cutCount = 0;
+  std::vector<std::string> replaced;
+  int replacedTitles = 0;
+  int replacedCharacters = 0;
+};
+
+ChangedTitles changedTitles(DataFolder& folder, const std::vector<exchange::ImportedEntry>& entries,
+                            const shell::Today& today) {
+  ChangedTitles changed;
+  shell::EntryRecord scratch;
+  for (const exchange::ImportedEntry& entry : entries) {
+    if (!entry.cut && entry.replaced == 0) continue;
+    // An entry the calendar holds already was changed the same way before, and is not added.
+    if (shell::holdsSameEntry(folder.tables(), tables::kCalendarTable, exchange::recordOf(entry, today).whole(),
+                              scratch))
+      continue;
+    const std::string named = dateText(entry.year, entry.month, entry.day) + " \"" +
+                              exchange::visibleText(exchange::entryTextToUtf8(entry.text), kQuotedName) + "\"";
+    if (entry.cut && changed.cutCount++ < static_cast<int>(kChangesNamed)) changed.cut.push_back(named);
+    if (entry.replaced == 0) continue;
+    changed.replacedCharacters += entry.replaced;
+    if (changed.replacedTitles++ < static_cast<int>(kChangesNamed)) changed.replaced.push_back(named);
+  }
+  return changed;
+}
+
+std::string joined(const std::vector<std::string>& names) {
+  std::string text;
+  for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
+  return text;
+}
+
 struct ImportArguments {
   std::vector<std::string> positional;
   std::optional<shell::CivilDate> from;
 };
 
 // The arguments, or the problem for a usage error.
-std::optional<ImportArguments> parse(const Arguments& arguments, std::string& problem) {
+std::optional<ImportArguments> parse(const Arguments& arguments, const shell::Today& today, std::string& problem) {
   ImportArguments parsed;
   bool optionsEnd = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -79,9 +119,9 @@ std::optional<ImportArguments> parse(const Arguments& arguments, std::string& pr
     if (!optionsEnd && arguments[i] == "--") {
       optionsEnd = true;
     } else if (from) {
-      parsed.from = missing ? std::nullopt : isoDate(*from);
+      parsed.from = missing ? std::nullopt : commandDate(*from, today);
       if (!parsed.from) {
-        problem = isoDateProblem("--from");
+        problem = dateProblem("--from", missing ? std::nullopt : from);
         return std::nullopt;
       }
     } else if (!optionsEnd && arguments[i].size() > 1 && arguments[i][0] == '-') {
@@ -101,7 +141,7 @@ std::optional<ImportArguments> parse(const Arguments& arguments, std::string& pr
 
 int runImport(CommandContext& context, const Arguments& arguments) {
   std::string usageProblem;
-  const auto parsed = parse(arguments, usageProblem);
+  const auto parsed = parse(arguments, context.today, usageProblem);
   if (!parsed) return usageError(context, usageProblem);
   const std::string& cal = parsed->positional[0];
   const std::string& file = parsed->positional[1];
@@ -145,6 +185,7 @@ int runImport(CommandContext& context, const Arguments& arguments) {
   for (const std::string& note : events.notes) context.err << "tembrola: " << name << ": " << note << "\n";
   for (const std::string& why : events.skipped) context.err << "tembrola: " << name << ": " << why << "; skipped\n";
 
+  const ChangedTitles changed = changedTitles(*folder, events.entries, context.today);
   const exchange::ImportSummary summary = exchange::addImportedEntries(
       folder->tables(), tables::kCalendarTable, count, std::move(events.entries), context.today);
   if (const int saved = folder->save(*calendar); saved != 0) {
@@ -160,6 +201,17 @@ int runImport(CommandContext& context, const Arguments& arguments) {
               << " out of range, " << didNotFit << " did not fit, " << skipped << " skipped";
   if (summary.yearMarkers > 0) context.out << " (" << plural(summary.yearMarkers, "year marker", "year markers") << " made)";
   context.out << "\n";
+  if (changed.cutCount > 0)
+    context.err << "tembrola: " << name << ": "
+                << plural(changed.cutCount, "title", "titles") << " cut to " << shell::entry_layout::kEventTextWidth
+                << " characters" << (changed.cutCount > static_cast<int>(kChangesNamed) ? ", the first: " : ": ")
+                << joined(changed.cut) << "\n";
+  if (changed.replacedTitles > 0)
+    context.err << "tembrola: " << name << ": "
+                << plural(changed.replacedCharacters, "character", "characters")
+                << " an entry cannot hold replaced in " << plural(changed.replacedTitles, "title", "titles")
+                << (changed.replacedTitles > static_cast<int>(kChangesNamed) ? ", the first: " : ": ")
+                << joined(changed.replaced) << "\n";
   if (didNotFit > 0)
     context.err << "tembrola: the calendar is full (" << summary.entryCount
                 << " entries); the earliest entries that fit were kept\n";

@@ -1,4 +1,4 @@
-// tembrola print CAL [--from YYYY-MM] [--months N] [FILE]: the months of a calendar printed
+// tembrola print CAL [--from MONTH] [--months N] [FILE]: the months of a calendar printed
 // as the print dialog prints them, without the screens, to FILE (a ".pdf" name: a PDF
 // document; anything else: the printer's bytes appended) or to the printer destination.
 // Every day whose entries do not fit its cell is marked "<OVERFLOW>" and named on the error
@@ -8,6 +8,7 @@
 #include <ostream>
 #include <string_view>
 
+#include "cli/command_dates.h"
 #include "cli/command_options.h"
 #include "cli/commands.h"
 #include "cli/data_folder.h"
@@ -20,11 +21,11 @@ namespace tembrola::cli {
 
 namespace {
 // The print dialog's presets and limits: from the current month, one month; a two-digit
-// count of months starting in a year from 1980 to 2100.
+// count of months. The first month lies in a year a calendar holds.
 constexpr int kDefaultMonths = 1;
 constexpr int kMaxMonths = 99;
-constexpr int kFirstYear = 1980;
-constexpr int kLastYear = 2100;
+constexpr int kFirstYear = shell::kKeyBaseYear;
+constexpr int kLastYear = shell::kLastKeyYear;
 
 // The month and year parts of "YYYY-MM", "YYYY-MM-DD" (a real day; its month) or "MM/YYYY"
 // ("M/YYYY"); nothing for another form.
@@ -49,8 +50,9 @@ std::optional<std::pair<std::string_view, std::string_view>> monthParts(std::str
   return std::pair{text.substr(0, slash), text.substr(slash + 1)};
 }
 
-// The first month to print, of the years the print dialog admits.
-std::optional<monthprint::MonthOf> firstMonth(std::string_view text) {
+// The first month to print: a month, or the month of a command date ("today", "+30").
+std::optional<monthprint::MonthOf> firstMonth(std::string_view text, const shell::Today& today) {
+  if (const auto date = commandDate(text, today)) return monthprint::MonthOf{date->year, date->month};
   const auto parts = monthParts(text);
   if (!parts) return std::nullopt;
   const auto month = wholeNumber(parts->first);
@@ -88,9 +90,9 @@ int runPrint(CommandContext& context, const Arguments& arguments) {
       {{"--from",
         [&](const std::optional<std::string>& value) {
           if (!value) return std::string("--from needs a month, YYYY-MM");
-          const auto month = firstMonth(*value);
+          const auto month = firstMonth(*value, context.today);
           if (!month)
-            return "--from takes a month YYYY-MM (or MM/YYYY, or a day YYYY-MM-DD) of the years " +
+            return "--from takes a month YYYY-MM (or MM/YYYY, or a date: its month) of the years " +
                    std::to_string(kFirstYear) + " to " + std::to_string(kLastYear) + ", not \"" + *value + "\"";
           request.month = month->month;
           request.year = month->year;

@@ -34,7 +34,7 @@ int runSearch(CommandContext& context, const Arguments& arguments) {
   std::string problem;
   const auto operands = readArguments(
       arguments, "search",
-      {dateOption("--from", from), dateOption("--to", to), formatOption(format)},
+      {dateOption("--from", from, context.today), dateOption("--to", to, context.today), formatOption(format)},
       problem);
   if (!operands) return usageError(context, problem);
   if (operands->empty()) return usageError(context, "search needs a text to look for");

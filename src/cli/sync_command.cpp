@@ -147,7 +147,7 @@ int syncFolder(CommandContext& context, const std::vector<std::string>& named, b
   std::vector<const directory::CalendarListing*> chosen;
   for (const std::string& cal : named) {
     const directory::CalendarListing* calendar = folder->find(cal);
-    if (calendar == nullptr) return usageError(context, "no calendar \"" + cal + "\"");
+    if (calendar == nullptr) return usageError(context, unknownCalendarProblem(*folder, cal));
     if (std::find(chosen.begin(), chosen.end(), calendar) == chosen.end()) chosen.push_back(calendar);
   }
   const bool all = named.empty();

@@ -4,7 +4,7 @@
 #include "editing/help_boxes.h"
 #include "entries/clock_row.h"
 #include "entries/date_check.h"
-#include "entries/edit_journal.h"
+#include "entries/entry_edits.h"
 #include "entries/entries_layout.h"
 #include "entries/entry_list.h"
 #include "entries/entry_series.h"
@@ -57,16 +57,6 @@ editing::FieldEditor formEditor(int row) {
   return editor;
 }
 
-// Writes down which entry the work record replaces, for the sync of a linked calendar. A
-// journal that cannot be written only leaves the sync to find the change by itself.
-void noteUpdate(App& app, int slot) {
-  shell::EntryRecord before;
-  app.tables.readSlot(shell::kCalendarTable, slot, before.whole());
-  std::string name = app.currentFileName;
-  name.erase(name.find_last_not_of(' ') + 1);
-  recordEntryEdit(app.io.file(name), before, app.work);
-}
-
 // Stores the checked entry in the work record by entry mode and says what comes next.
 Step storeEntry(App& app) {
   const int barSlot = app.entries.barSlot();
@@ -81,14 +71,13 @@ Step storeEntry(App& app) {
       insertEntry(app);
       return Step::kRedrawScreen;
     case EntryMode::kUpdate:
-      noteUpdate(app, barSlot);
-      removeEntry(app, barSlot);
-      insertEntry(app);  // the removal made room
+    case EntryMode::kUpdateInPlace: {
+      EditedCalendar calendar = editedCalendar(app);
+      const bool inPlace = app.entries.entryMode == EntryMode::kUpdateInPlace;
+      const auto stored = updateStoredEntry(calendar, barSlot, app.work, inPlace);
+      if (stored && !inPlace) showStoredEntry(app, *stored);  // in place: the list stays where it is
       return Step::kRedrawScreen;
-    case EntryMode::kUpdateInPlace:
-      noteUpdate(app, barSlot);
-      app.tables.writeSlot(shell::kCalendarTable, barSlot, app.work.whole());
-      return Step::kRedrawScreen;
+    }
   }
   return Step::kRedrawScreen;
 }

@@ -52,31 +52,39 @@ std::optional<StoredEntry> storeInDateOrder(tables::TableEngine& tables, int tab
   return StoredEntry{target, tables.clearMarks(table)};
 }
 
-bool insertEntry(shell::App& app) {
+std::optional<int> removeFromDateOrder(tables::TableEngine& tables, int table, int entryCount, int slot,
+                                       shell::EntryRecord& move) {
+  if (slot < 1 || slot > entryCount) return std::nullopt;
+  // The last step copies the end marker from slot count + 1 down into slot count.
+  for (int to = slot; to <= entryCount; ++to) {
+    tables.readSlot(table, to + 1, move.whole());
+    tables.writeSlot(table, to, move.whole());
+  }
+  return entryCount - 1;
+}
+
+void showStoredEntry(shell::App& app, const StoredEntry& stored) {
   shell::EntriesScreenState& state = app.entries;
-  const auto stored = storeInDateOrder(app.tables, kTable, state.entryCount, app.work.whole(), app.move);
+  state.setEntryCount(stored.entryCount);
+  eraseArrow(app);
+  state.barRow = shell::EntriesScreenState::kFirstListRow;
+  state.firstShownSlot = stored.slot;
+}
+
+bool insertEntry(shell::App& app) {
+  const auto stored = storeInDateOrder(app.tables, kTable, app.entries.entryCount, app.work.whole(), app.move);
   if (!stored) {
     messagePrompt(app, kCalendarFullMessage);
     return false;
   }
-  state.setEntryCount(stored->entryCount);
-
-  eraseArrow(app);
-  state.barRow = shell::EntriesScreenState::kFirstListRow;
-  state.firstShownSlot = stored->slot;
+  showStoredEntry(app, *stored);
   return true;
 }
 
 bool removeEntry(shell::App& app, int slot) {
-  shell::EntriesScreenState& state = app.entries;
-  const int count = state.entryCount;
-  if (slot < 1 || slot > count) return false;
-  // The last step copies the end marker from slot count + 1 down into slot count.
-  for (int to = slot; to <= count; ++to) {
-    app.tables.readSlot(kTable, to + 1, app.move.whole());
-    app.tables.writeSlot(kTable, to, app.move.whole());
-  }
-  state.setEntryCount(count - 1);
+  const auto count = removeFromDateOrder(app.tables, kTable, app.entries.entryCount, slot, app.move);
+  if (!count) return false;
+  app.entries.setEntryCount(*count);
   return true;
 }
 

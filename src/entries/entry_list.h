@@ -32,6 +32,16 @@ struct StoredEntry {
 std::optional<StoredEntry> storeInDateOrder(tables::TableEngine& tables, int table, int entryCount,
                                             const std::string& entry, shell::EntryRecord& move);
 
+// The table part of removeEntry, for callers without a screen: takes out the entry in the
+// slot and moves the entries behind it (and the end marker) up one slot. The entry count
+// afterwards; nothing for a slot outside 1..entryCount (nothing changes then).
+std::optional<int> removeFromDateOrder(tables::TableEngine& tables, int table, int entryCount, int slot,
+                                       shell::EntryRecord& move);
+
+// Shows a stored entry on the first list row with the bar on it (the arrow erased at the
+// old bar row) and takes the table's new entry count.
+void showStoredEntry(shell::App& app, const StoredEntry& stored);
+
 // Stores the work record (a complete entry) behind every entry of its date and before
 // the first later one, moving the later entries up one slot, and recounts the entries.
 // The screen is set to show the new entry on the first list row with the bar on it: the

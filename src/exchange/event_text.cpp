@@ -77,17 +77,25 @@ std::string entryTextToUtf8(std::string_view cp437Text) {
 }
 
 std::string utf8ToEntryText(std::string_view utf8) {
+  int replaced = 0;
+  return utf8ToEntryText(utf8, replaced);
+}
+
+std::string utf8ToEntryText(std::string_view utf8, int& replaced) {
+  replaced = 0;
   std::string text;
   text.reserve(utf8.size());
   for (char32_t c : composed(decodeUtf8(utf8))) {
     if (c < kFirstPrintable) {
       text.push_back(kBlank);
+      ++replaced;
       continue;
     }
     if (const auto byte = platform::unicodeToCp437(c)) {
       text.push_back(static_cast<char>(*byte));
       continue;
     }
+    ++replaced;
     const std::string spelled = transliterator().spell(c);
     text += spelled.empty() ? std::string(1, kUnknown) : spelled;
   }

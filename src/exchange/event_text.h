@@ -15,6 +15,8 @@ std::string entryTextToUtf8(std::string_view cp437Text);
 // its closest ASCII spelling ("ő" becomes "o", "œ" "oe"), else "?"; line breaks, tabs and
 // other control characters become blanks. Not cut to length.
 std::string utf8ToEntryText(std::string_view utf8);
+// The same, counting in `replaced` the characters that did not stay as they were.
+std::string utf8ToEntryText(std::string_view utf8, int& replaced);
 
 // A text as a search compares it: composed, every letter in its closest ASCII spelling
 // where it has one ("É" and "é" are "e", "ß" is "ss"), then in lower case. Characters

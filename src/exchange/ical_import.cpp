@@ -293,6 +293,7 @@ class EventReader {
       if (day.year > shell::kLastKeyYear) break;
       const int minute = offset == 0 ? first.minuteOfDay : -1;
       ImportedEntry entry = entryOf(day, minute, status, text);
+      entry.replaced = lastReplaced_;
       entry.occurrence = occurrence_;
       if (!kept_.offer(std::move(entry))) return any ? Placed::InWindow : Placed::Full;
       any = true;
@@ -315,7 +316,7 @@ class EventReader {
   const std::string& entryText(const std::string& summary) {
     if (!lastSummary_ || *lastSummary_ != summary) {
       lastSummary_ = summary;
-      lastText_ = utf8ToEntryText(summary);
+      lastText_ = utf8ToEntryText(summary, lastReplaced_);
     }
     return lastText_;
   }
@@ -329,8 +330,11 @@ class EventReader {
       if (!text.empty()) entryText += ' ';  // an event without SUMMARY is its time alone
     }
     entryText += text;
-    if (entryText.size() > shell::entry_layout::kEventTextWidth) entryText.resize(shell::entry_layout::kEventTextWidth);
-    return {day.year, day.month, day.day, status, std::move(entryText), minuteOfDay};
+    const bool cut = entryText.size() > shell::entry_layout::kEventTextWidth;
+    if (cut) entryText.resize(shell::entry_layout::kEventTextWidth);
+    ImportedEntry entry{day.year, day.month, day.day, status, std::move(entryText), minuteOfDay};
+    entry.cut = cut;
+    return entry;
   }
 
   // --- permanent entries ---
@@ -619,6 +623,7 @@ class EventReader {
   std::string occurrence_;  // of the occurrence being placed, else empty
   std::optional<std::string> lastSummary_;
   std::string lastText_;
+  int lastReplaced_ = 0;  // characters of lastText_ that did not stay as they were
   std::optional<ExpansionBudget> ownBudget_;  // when the options share none
 };
 }  // namespace

@@ -17,6 +17,10 @@ struct ImportedEntry {
   // series' own zone ("20261214" or "20261214T090000", "...Z" in UTC), what an EXDATE names.
   // Empty for a single event and for a permanent entry, which stands for its whole series.
   std::string occurrence = {};
+  // What making the text changed, for the import to name: the text was cut to the 32
+  // characters an entry holds; characters without a form in an entry were replaced.
+  bool cut = false;
+  int replaced = 0;
 };
 
 }  // namespace tembrola::exchange

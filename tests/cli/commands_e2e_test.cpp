@@ -7,6 +7,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <future>
@@ -352,12 +353,13 @@ TEST_F(Commands, WrongUsageGivesTheUsageAndStatusTwo) {
     SCOPED_TRACE(command[0] + (command.size() > 1 ? " " + command[1] : ""));
     const CommandResult result = run(command);
     EXPECT_EQ(result.status, 2);
-    EXPECT_NE(result.err.find("usage: tembrola"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("Try 'tembrola --help'."), std::string::npos) << result.err;
+    EXPECT_EQ(result.err.find("usage: tembrola"), std::string::npos) << "one line and a hint, not the usage";
     EXPECT_EQ(result.out, "");
   }
   const CommandResult unknownOption = runCommand(programPath(), {"--colour"});
   EXPECT_EQ(unknownOption.status, 2);
-  EXPECT_NE(unknownOption.err.find("usage: tembrola"), std::string::npos);
+  EXPECT_EQ(unknownOption.err, "tembrola: unknown option --colour\nTry 'tembrola --help'.\n");
 }
 
 TEST_F(Commands, AFolderWithoutDirectoryHasNoCalendarsAndGetsNone) {
@@ -607,7 +609,7 @@ TEST_F(Commands, PrintsWrongUsageGivesTheUsageAndStatusTwoAndPrintsNothing) {
            {"print", "1", "--from", "13/2026", file},
            {"print", "1", "--from", "00/2026", file},
            {"print", "1", "--from", "12/1979", file},
-           {"print", "1", "--from", "01/2101", file},
+           {"print", "1", "--from", "01/2077", file},
            {"print", "1", "--from", "06-2026", file},
            {"print", "1", "--from", "6/26", file},
            {"print", "1", file, "--from"},
@@ -623,14 +625,15 @@ TEST_F(Commands, PrintsWrongUsageGivesTheUsageAndStatusTwoAndPrintsNothing) {
     SCOPED_TRACE(shown);
     const CommandResult result = run(command);
     EXPECT_EQ(result.status, 2);
-    EXPECT_NE(result.err.find("usage: tembrola"), std::string::npos) << result.err;
-    EXPECT_NE(result.err.find("print CAL [--from YYYY-MM] [--months N] [FILE]"), std::string::npos);
+    EXPECT_NE(result.err.find("Try 'tembrola --help'."), std::string::npos) << result.err;
+    EXPECT_EQ(result.err.find("usage: tembrola"), std::string::npos) << "one line and a hint, not the usage";
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 2) << result.err;
     EXPECT_EQ(result.out, "");
     EXPECT_FALSE(std::filesystem::exists(file));
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "LPT1.PRN"));
   }
-  // The edges the print dialog admits are taken.
-  const CommandResult edges = run({"print", "1", "--from", "12/2100", "--months", "99", file});
+  // The edges are taken: the last month a calendar holds, and 99 months from it.
+  const CommandResult edges = run({"print", "1", "--from", "12/2076", "--months", "99", file});
   EXPECT_EQ(edges.status, 0) << edges.err;
   EXPECT_EQ(lineEnds(fileBytes(file)), 99 * kPageLines);
 }

@@ -69,7 +69,9 @@ TEST_F(BashCompletion, OffersCommandsOptionsCalendarsAndFilesWhereEachGoes) {
     Words expected;
   };
   const std::vector<Case> cases{
-      {{"tembrola", ""}, {"add", "agenda", "create", "export", "import", "link", "list", "print", "search", "sync", "unlink"}},
+      {{"tembrola", ""},
+       {"add", "agenda", "change", "create", "delete", "export", "import", "link", "list", "print", "search", "sync",
+        "unlink"}},
       {{"tembrola", "-d", dir, "s"}, {"search", "sync"}},
       {{"tembrola", "--v"}, {"--version"}},
       {{"tembrola", "-d", dir, "print", ""}, {"1", "2", "Home\\ Office", "Work"}},
@@ -80,7 +82,14 @@ TEST_F(BashCompletion, OffersCommandsOptionsCalendarsAndFilesWhereEachGoes) {
       {{"tembrola", "-d", dir, "agenda", "--format", ""}, {"json", "text"}},
       {{"tembrola", "-d", dir, "agenda", "--"}, {"--days", "--format", "--from"}},
       {{"tembrola", "-d", dir, "add", "--status", ""}, {"D", "M", "P", "T", "W"}},
-      {{"tembrola", "-d", dir, "add", "--status", "W", "1", ""}, {}},  // a date goes here
+      {{"tembrola", "-d", dir, "add", "--status", "W", "1", "t"}, {"thursday", "today", "tomorrow", "tuesday"}},
+      {{"tembrola", "-d", dir, "add", "1", "2026-03-05", ""}, {}},  // the text is anything
+      {{"tembrola", "-d", dir, "delete", "W"}, {"Work"}},
+      {{"tembrola", "-d", dir, "delete", "1", "fr"}, {"friday"}},
+      {{"tembrola", "-d", dir, "delete", "--"}, {"--all"}},
+      {{"tembrola", "-d", dir, "change", "--"}, {"--date", "--status", "--text"}},
+      {{"tembrola", "-d", dir, "change", "1", "today", "x", "--date", "y"}, {"yesterday"}},
+      {{"tembrola", "-d", dir, "agenda", "--from", "s"}, {"saturday", "sunday"}},
       {{"tembrola", "sync", "--"}, {"--all", "--force"}},
       {{"tembrola", "link", "--"}, {"--calendar", "--user"}},
       {{"tembrola", "print", ""}, {"1", "2", "Home\\ Office", "Work"}},  // the current folder

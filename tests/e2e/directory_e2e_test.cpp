@@ -100,7 +100,7 @@ TEST_F(DirectoryInTerminal, CommandLineAndMissingTerminal) {
   const Case cases[] = {
       {env + program + " --version", 0, "tembrola 3.3"},
       {env + program + " --help", 0, "usage: tembrola"},
-      {env + program + " --bogus", 2, "usage: tembrola"},
+      {env + program + " --bogus", 2, "Try 'tembrola --help'."},
       {"cd " + folder.path().string() + " && " + env + program + " </dev/null", 1, "must be a terminal"},
   };
   for (const Case& c : cases) {
