@@ -378,6 +378,7 @@ using AltAsEscPrefix = TerminalTypes;
 
 TEST_P(AltAsEscPrefix, AltLettersCountInFieldsOnlyAndAnswersAndAccentsAreNoStrayKeys) {
   start(GetParam());
+  viewer.reset();  // a client watching the window would take its bells
   // An unasked colour report at the directory prompt: no "Invalid Option", no bell.
   session->sendBytes("\033]11;rgb:ffff/ffff/dddd\033\\");
   session->sendBytes("\033]10;rgb:0000/0000/0000\a");

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -48,9 +49,9 @@ constexpr const char* kPrintDialog = "Enter the Starting Month & Year and Number
 
 const std::vector<EscapeCase> kCases = {
     {"EntryFormAltC", [](HeadlessConsole& c) { keys(c, "1a"); }, "\033c", none,
-     {{"│           │T"}, {"CLEAN (y/N)"}, 1, {}},
+     {{"░░░ │T│"}, {"CLEAN (y/N)"}, 1, {}},
      {{"CLEAN (y/N)"}, {}, 0, {}}},
-    {"EntryFormAltD", [](HeadlessConsole& c) { keys(c, "1a"); }, "\033d", none,
+    {"EntryFormAltD", [](HeadlessConsole& c) { keys(c, "1a06/20t"); }, "\033d", none,  // in the event field
      {{"06/15/91"}, {}, 0, {}},
      {{kEntriesScreen}, {"06/15/91"}, 0, {}}},
     {"EntryFormAltDigit", [](HeadlessConsole& c) { keys(c, "1a"); }, "\0335", typeZz,
@@ -80,6 +81,10 @@ struct Param {
   EscapeCase escape;
   bool together;
 };
+
+void PrintTo(const Param& param, std::ostream* out) {
+  *out << param.escape.name << (param.together ? " in one read" : " apart");
+}
 
 class EscapeAndLetter : public ProgramFixture, public ::testing::WithParamInterface<Param> {
  protected:

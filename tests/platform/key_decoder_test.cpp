@@ -232,7 +232,9 @@ TEST(KeyDecoding, ALetterAndItsCombiningMarksAreOneComposedCharacter) {
   for (const Case& c : cases) {
     const DecodedKey decoded = decodeKey(c.bytes, false);
     EXPECT_EQ(decoded.kind, c.kind) << c.bytes;
-    if (c.kind == Kind::kKey) EXPECT_EQ(decoded.key, c.key) << c.bytes << ": code " << int(decoded.key.code);
+    if (c.kind == Kind::kKey) {
+      EXPECT_EQ(decoded.key, c.key) << c.bytes << ": code " << int(decoded.key.code);
+    }
     EXPECT_EQ(decoded.length, c.length) << c.bytes;
   }
   // A mark cut across reads is waited for; once no more come, the letter stands alone.
