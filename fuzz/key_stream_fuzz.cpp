@@ -24,6 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       reader.add(bytes.substr(fed, length));
       fed += length;
     }
+    // Fields and lists take turns, as a screen changes between keys.
+    reader.setContext(((round + piece) & 1) != 0 ? platform::KeyContext::kTyping : platform::KeyContext::kCommands);
     const bool delayPassed = fed == bytes.size() || ((pieces >> 4) & (1u << (round++ % 4))) != 0;
     while (const auto key = reader.next(delayPassed)) {
       if (key->kind == platform::DecodedKey::Kind::kPaste) {
@@ -38,8 +40,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!pasted && taken != bytes.size()) __builtin_trap();
   // The single-key form, as a whole sequence and cut short.
   if (!bytes.empty()) {
-    (void)platform::decodeKey(bytes, true);
-    (void)platform::decodeKey(bytes, false);
+    for (const auto context : {platform::KeyContext::kCommands, platform::KeyContext::kTyping}) {
+      (void)platform::decodeKey(bytes, true, {}, context);
+      (void)platform::decodeKey(bytes, false, {}, context);
+    }
   }
   return 0;
 }

@@ -1,5 +1,8 @@
 #include "directory/directory_prompt.h"
 
+#include <chrono>
+#include <optional>
+
 #include "directory/directory_screen.h"
 #include "directory/folder_locks.h"
 #include "monthprint/month_view.h"
@@ -32,11 +35,39 @@ bool holdDirectory(App& app) {
     showMessage(app, heldBy.empty() ? problem : "Calendar list " + heldBy + " - try again");
     return false;
   }
-  app.tables.release(shell::kDirectoryTable);
-  loadDirectory(app);
-  listCalendars(app);
+  relistDirectory(app);
   app.directoryLock = std::move(lock);
   return true;
+}
+
+// How often the waiting prompt looks whether the directory file changed on disk.
+constexpr std::chrono::seconds kListCheckInterval{1};
+
+void writePrompt(Screen& screen) {
+  screen.setColour(kWhite, kBlack);
+  screen.clear();
+  screen.write("Enter Calendar Number or Option: ");
+  screen.showCursor(true);
+}
+
+// The key typed at the prompt, taken against the calendars as the directory file lists them
+// when it arrives: a change a command made meanwhile (create, delete, a new title) is listed
+// first, while the prompt waits and again once the key is there, so a number opens the
+// calendar the screen shows under it.
+Key promptKey(App& app) {
+  Screen& screen = app.io.screen;
+  writePrompt(screen);
+  for (;;) {
+    const std::optional<Key> key = app.io.waitKeyFor(kListCheckInterval);
+    if (directoryChangedOnDisk(app)) {
+      relistDirectory(app);
+      writePrompt(screen);
+    }
+    if (key) {
+      screen.showCursor(false);
+      return *key;
+    }
+  }
 }
 
 bool changesDirectory(int key) { return key == 'C' || key == 'D' || key == 'T' || key == 'P' || key == 'S'; }
@@ -63,13 +94,7 @@ Step directoryPrompt(App& app) {
   Screen& screen = app.io.screen;
   app.directoryLock.reset();
   for (;;) {
-    screen.setColour(kWhite, kBlack);
-    screen.clear();
-    screen.write("Enter Calendar Number or Option: ");
-    screen.showCursor(true);
-    const Key key = app.io.waitKey();
-    screen.showCursor(false);
-
+    const Key key = promptKey(app);
     const int number = digitValue(key);
     if (number >= 1 && number <= app.directory.count) return openCalendar(app, number);
     if (!key.isExtended()) {

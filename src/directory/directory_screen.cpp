@@ -3,6 +3,7 @@
 #include "directory/calendar_list.h"
 #include "directory/directory_records.h"
 #include "platform/colour.h"
+#include "platform/file_stamp.h"
 #include "shell/dates.h"
 #include "shell/error_recovery.h"
 #include "shell/frame.h"
@@ -87,6 +88,8 @@ Step showDirectory(App& app) {
 Step loadDirectory(App& app) {
   app.directoryLock.reset();  // whatever changed it has saved it
   app.currentFileName = App::padded(kDirectoryFileName, shell::kFileNameWidth);
+  // Taken before the file is read: a change that lands meanwhile is seen as one later.
+  app.directory.stamp = platform::fileStamp(app.io.file(kDirectoryFileName));
   const int result = app.tables.load(shell::kDirectoryTable, app.currentFileName);
   if (result != 0) shell::exitError(app, result);
 
@@ -118,6 +121,17 @@ Step listCalendars(App& app) {
   app.directory.count = counter;
   screen.setTextWindow(directory_screen::kPromptTop, directory_screen::kPromptBottom);
   return Step::kDirectoryPrompt;
+}
+
+bool directoryChangedOnDisk(const App& app) {
+  return platform::fileStamp(app.io.file(kDirectoryFileName)) != app.directory.stamp;
+}
+
+void relistDirectory(App& app) {
+  app.tables.release(shell::kDirectoryTable);  // unchanged since it was loaded: nothing to save
+  loadDirectory(app);
+  listCalendars(app);
+  app.io.screen.setColour(kWhite, kBlack);
 }
 
 }  // namespace tembrola::directory

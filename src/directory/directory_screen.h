@@ -25,4 +25,12 @@ shell::Step loadDirectory(shell::App& app);
 // Lists the calendars in key order; the prompt area becomes the text window.
 shell::Step listCalendars(shell::App& app);
 
+// True when the directory file on disk is no longer the one last loaded (a command such as
+// `create` or `delete` changed it, or another program replaced it).
+bool directoryChangedOnDisk(const shell::App& app);
+// Loads the directory again and lists it afresh while the prompt area is in use: the list
+// and the settings are what the file holds now, the prompt area is the text window and the
+// colour is the prompt's, 7 on 0. The caller writes its prompt again.
+void relistDirectory(shell::App& app);
+
 }  // namespace tembrola::directory

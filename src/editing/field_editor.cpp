@@ -247,7 +247,7 @@ EditorExit FieldEditor::resume(shell::App& app) {
 
     After after;
     do {
-      after = handler.handle(app.io.waitInput());
+      after = handler.handle(app.io.waitInput(platform::KeyContext::kTyping));
     } while (after == After::kWait);
     if (after == After::kEnter) return EditorExit::kEnter;
     if (after == After::kEscape) return EditorExit::kEscape;

@@ -8,6 +8,10 @@
 // keep their values after the editor returns, so a caller can send the user back to one
 // field with editField.
 //
+// Keys are read as typing (platform::KeyContext::kTyping): Esc and a letter that arrive
+// together are Alt + the letter, so Alt+D inserts the date and any other Alt + letter only
+// beeps; Esc alone still leaves the form.
+//
 // Pasted text goes into the current field as typed text, up to the field's end (the bell
 // where it does not fit); it never moves on to another field or acts as a key.
 //

@@ -1,10 +1,9 @@
 #include "exchange/utf8_text.h"
 
-#include <algorithm>
 #include <array>
-#include <tuple>
+#include <utility>
 
-#include "exchange/composition_table.h"
+#include "platform/composition.h"
 #include "platform/cp437.h"
 
 namespace tembrola::exchange {
@@ -16,18 +15,6 @@ constexpr std::array<char32_t, 32> kWindows1252High{
     0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 constexpr unsigned char kFirstHigh = 0x80, kLastHigh = 0x9F;
-
-// Combining marks a composition may take: the block of combining diacritical marks.
-constexpr char32_t kFirstMark = 0x0300, kLastMark = 0x036F;
-
-std::optional<char32_t> compositionOf(char32_t base, char32_t mark) {
-  const auto found = std::lower_bound(kCompositions.begin(), kCompositions.end(), std::pair{base, mark},
-                                      [](const Composition& c, const std::pair<char32_t, char32_t>& wanted) {
-                                        return std::tie(c.base, c.mark) < std::tie(wanted.first, wanted.second);
-                                      });
-  if (found == kCompositions.end() || found->base != base || found->mark != mark) return std::nullopt;
-  return found->composed;
-}
 }  // namespace
 
 std::u32string decodeUtf8(std::string_view text) {
@@ -52,19 +39,6 @@ std::string windows1252ToUtf8(std::string_view bytes) {
   return out;
 }
 
-std::u32string composed(std::u32string text) {
-  std::u32string out;
-  out.reserve(text.size());
-  for (char32_t c : text) {
-    if (c >= kFirstMark && c <= kLastMark && !out.empty()) {
-      if (const auto letter = compositionOf(out.back(), c)) {
-        out.back() = *letter;
-        continue;
-      }
-    }
-    out.push_back(c);
-  }
-  return out;
-}
+std::u32string composed(std::u32string text) { return platform::composedText(std::move(text)); }
 
 }  // namespace tembrola::exchange

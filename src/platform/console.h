@@ -23,6 +23,8 @@ class Console {
   virtual std::optional<Key> waitKey(std::chrono::milliseconds timeout) = 0;
   // A short beep.
   virtual void bell() = 0;
+  // What the keys read from now on are for (see KeyContext); kCommands until set.
+  virtual void setKeyContext(KeyContext) {}
   // The text of the paste that the last key, ScanCode::kPaste, announced: code page 437,
   // control characters as blanks. Empty once taken.
   virtual std::string takePaste() { return {}; }

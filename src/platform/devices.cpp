@@ -18,7 +18,13 @@ void Devices::refusePaste() {
   console.bell();
 }
 
-Input Devices::waitInput() {
+Input Devices::waitInput(KeyContext context) {
+  // Back to commands however the wait ends (an end signal, a script that ran out).
+  struct ContextScope {
+    Console& console;
+    ~ContextScope() { console.setKeyContext(KeyContext::kCommands); }
+  } scope{console};
+  console.setKeyContext(context);
   for (;;) {
     checkEndSignal();
     console.present(screen);
@@ -84,7 +90,7 @@ std::string readLine(Devices& devices, std::string_view prompt, std::size_t maxL
     return true;
   };
   for (;;) {
-    const Input input = devices.waitInput();
+    const Input input = devices.waitInput(KeyContext::kTyping);
     if (input.isPaste()) {
       for (char c : input.pasted)
         if (!add(c)) break;

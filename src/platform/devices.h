@@ -41,7 +41,8 @@ class Devices {
   // Shows the screen, then blocks until a key arrives.
   Key waitKey();
   // The same, but a paste comes back with its text: for the places that take typed text.
-  Input waitInput();
+  // kTyping while a field is being edited: Esc and a letter in one read are Alt + the letter.
+  Input waitInput(KeyContext context = KeyContext::kCommands);
   // Shows the screen, then blocks until a key arrives or the timeout passes.
   std::optional<Key> waitKeyFor(std::chrono::milliseconds timeout);
   // Shows the screen and returns a key if one is waiting, without waiting.
@@ -58,7 +59,8 @@ class Devices {
 
 // Reads a typed line at the cursor with echo in the current colour, after writing the
 // prompt: printable characters are added (typed text beyond the row's end or maxLength is
-// refused with the bell), Backspace removes the last one, Enter ends. Pasted text is added
+// refused with the bell), Backspace removes the last one, Enter ends; Alt + a letter is
+// refused with the bell (the line is typing: see KeyContext). Pasted text is added
 // as typed, up to the same limits (the bell where it stops). The line comes back
 // in code page 437 without its end.
 std::string readLine(Devices& devices, std::string_view prompt, std::size_t maxLength = 255);

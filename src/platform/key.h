@@ -62,6 +62,13 @@ struct Key {
   friend constexpr bool operator==(const Key&, const Key&) = default;
 };
 
+// What the keyboard is read for. Most terminals send Alt + a letter as Esc and the letter
+// together; the two are told apart from Esc typed before a letter only where it matters:
+// while a field is being edited (kTyping) Esc and a letter in one read are Alt + the letter,
+// since Esc there would throw the typing away; everywhere else (kCommands: lists, prompts,
+// y/N questions) they are Esc and then the letter, so a quick Esc, y still answers.
+enum class KeyContext : std::uint8_t { kCommands, kTyping };
+
 // The PC scan code that Alt plus a letter gives ('a'..'z' or 'A'..'Z'); kNone for others.
 ScanCode altLetterScanCode(char letter);
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <optional>
 
+#include "platform/composition.h"
 #include "platform/cp437.h"
 
 namespace tembrola::platform {
@@ -95,6 +96,7 @@ DecodedKey keyOf(Key key, std::size_t length) { return {DecodedKey::Kind::kKey, 
 DecodedKey unknown(std::size_t length) { return keyOf(Key::extended(ScanCode::kUnknown), length); }
 DecodedKey incomplete() { return {DecodedKey::Kind::kIncomplete, {}, 0, {}}; }
 DecodedKey refused(std::size_t length) { return {DecodedKey::Kind::kRefused, {}, length, {}}; }
+DecodedKey ignored(std::size_t length) { return {DecodedKey::Kind::kIgnored, {}, length, {}}; }
 
 // The numbers of a parameter string "1;5": empty ones are 0; nothing when it holds other
 // characters (private forms such as "<0;3" of mouse reports).
@@ -219,10 +221,50 @@ DecodedKey decodeSequence(std::string_view bytes, bool complete, const KeySequen
 
 bool startsSequence(char c) { return c == '[' || c == 'O'; }
 
-DecodedKey decodeEscape(std::string_view bytes, bool complete, const KeySequences& described) {
+// ESC ] (OSC), ESC P (DCS), ESC _ (APC) and ESC ^ (PM) start a string that runs to BEL or
+// ESC \ (ST): a terminal's answer to a question another program asked (a colour, a
+// clipboard, a version), never typed by anyone.
+bool startsString(char c) { return c == ']' || c == 'P' || c == '_' || c == '^'; }
+constexpr char kBell = '\a';
+constexpr std::string_view kStringTerminator = "\033\\";
+// Longer without its end: no answer is that long; what arrived is dropped.
+constexpr std::size_t kLongestString = 4096;
+
+// A string at the start of `bytes` taken whole, as nothing for the screens. Nothing when no
+// end came before the delay passed: no terminal answers so, so the bytes are what someone
+// typed (Esc, or Alt + the introducer, and the keys after it).
+std::optional<DecodedKey> decodeString(std::string_view bytes, bool complete) {
+  constexpr std::size_t kStart = 2;
+  for (std::size_t at = kStart; at < bytes.size(); ++at) {
+    if (bytes[at] == kBell) return ignored(at + 1);
+    if (bytes.substr(at).starts_with(kStringTerminator)) return ignored(at + kStringTerminator.size());
+  }
+  if (bytes.size() >= kLongestString) return ignored(bytes.size());
+  if (!complete) return incomplete();
+  return std::nullopt;
+}
+
+// Esc and a printable character in one read, how most terminals send Alt + the key: while
+// typing, Alt + the key (the scan code of Alt + a letter, an unknown key for any other
+// character); elsewhere Esc, and the character is the next key (a quick Esc, y answers the
+// leave box).
+DecodedKey escapeAndCharacter(char second, KeyContext context) {
+  if (context != KeyContext::kTyping) return keyOf(Key::character(kEscape), 1);
+  const ScanCode alt = altLetterScanCode(second);
+  return keyOf(Key::extended(alt == ScanCode::kNone ? ScanCode::kUnknown : alt), 2);
+}
+
+DecodedKey decodeEscape(std::string_view bytes, bool complete, const KeySequences& described, KeyContext context) {
   if (bytes.size() == 1) return complete ? keyOf(Key::character(kEscape), 1) : incomplete();
   const char second = bytes[1];
-  if (startsSequence(second)) return decodeSequence(bytes, complete, described, 0);
+  if (startsSequence(second)) {
+    const DecodedKey sequence = decodeSequence(bytes, complete, described, 0);
+    // Esc and a capital O alone: Alt+O while typing.
+    if (sequence.key == Key::character(kEscape) && bytes.size() == 2) return escapeAndCharacter(second, context);
+    return sequence;
+  }
+  if (startsString(second))
+    if (auto string = decodeString(bytes, complete)) return *string;
   if (second == kEsc) {
     // Alt + a cursor or function key as rxvt and PuTTY send it: Esc before the key's sequence.
     if (bytes.size() == 2) return complete ? keyOf(Key::character(kEscape), 1) : incomplete();
@@ -232,10 +274,8 @@ DecodedKey decodeEscape(std::string_view bytes, bool complete, const KeySequence
     if (inner.key == Key::character(kEscape)) return keyOf(Key::character(kEscape), 1);  // Esc Esc O cut off
     return {inner.kind, inner.key, inner.length + 1, {}};
   }
-  // Alt+D is the one Alt + letter the screens use; Esc before any other letter is Esc, and
-  // the letter is the next key (a quick Esc then "y" answers the leave box).
-  const ScanCode alt = altLetterScanCode(second);
-  if (alt == ScanCode::kAltD) return keyOf(Key::extended(alt), 2);
+  const auto c = static_cast<unsigned char>(second);
+  if (c >= kFirstPrintable && c < kDelete) return escapeAndCharacter(second, context);
   return keyOf(Key::character(kEscape), 1);
 }
 
@@ -246,21 +286,52 @@ std::size_t utf8Length(unsigned char lead) {
   return 0;  // a byte no character starts with
 }
 
-DecodedKey decodeText(std::string_view bytes, bool complete) {
+// One UTF-8 character at the start of `bytes` (not empty, not ASCII).
+struct Utf8Character {
+  DecodedKey::Kind kind;  // kKey: whole and well-formed; kRefused: malformed; kIncomplete
+  char32_t codePoint;
+  std::size_t length;     // bytes it takes (of a malformed one: the bytes to drop)
+};
+
+Utf8Character nextCharacter(std::string_view bytes, bool complete) {
   const auto lead = static_cast<unsigned char>(bytes[0]);
-  if (lead == 0) return {DecodedKey::Kind::kIgnored, {}, 1, {}};
-  if (lead == kDelete) return keyOf(Key::character(kBackspace), 1);
-  if (lead < 0x80) return keyOf(Key::character(lead), 1);
   const std::size_t length = utf8Length(lead);
-  if (length == 0) return refused(1);
+  if (length == 0) return {DecodedKey::Kind::kRefused, 0, 1};
   for (std::size_t i = 1; i < length; ++i) {
-    if (i >= bytes.size()) return complete ? refused(i) : incomplete();
-    if ((static_cast<unsigned char>(bytes[i]) & 0xC0) != 0x80) return refused(i);
+    if (i >= bytes.size()) return {complete ? DecodedKey::Kind::kRefused : DecodedKey::Kind::kIncomplete, 0, i};
+    if ((static_cast<unsigned char>(bytes[i]) & 0xC0) != 0x80) return {DecodedKey::Kind::kRefused, 0, i};
   }
-  const std::string_view character = bytes.substr(0, length);
-  if (!isValidUtf8(character)) return refused(length);
+  if (!isValidUtf8(bytes.substr(0, length))) return {DecodedKey::Kind::kRefused, 0, length};
   char32_t codePoint = lead & (0xFF >> (length + 1));
   for (std::size_t i = 1; i < length; ++i) codePoint = (codePoint << 6) | (static_cast<unsigned char>(bytes[i]) & 0x3F);
+  return {DecodedKey::Kind::kKey, codePoint, length};
+}
+
+DecodedKey decodeText(std::string_view bytes, bool complete) {
+  const auto lead = static_cast<unsigned char>(bytes[0]);
+  if (lead == 0) return ignored(1);
+  if (lead == kDelete) return keyOf(Key::character(kBackspace), 1);
+  char32_t codePoint = lead;
+  std::size_t length = 1;
+  if (lead >= 0x80) {
+    const Utf8Character first = nextCharacter(bytes, complete);
+    if (first.kind == DecodedKey::Kind::kIncomplete) return incomplete();
+    if (first.kind == DecodedKey::Kind::kRefused) return refused(first.length);
+    codePoint = first.codePoint;
+    length = first.length;
+  }
+  // A letter and the combining marks that came with it are one character (composed, as
+  // text is kept): "e" and U+0301 typed by an input method are "é".
+  while (codePoint >= kFirstPrintable && length < bytes.size() && static_cast<unsigned char>(bytes[length]) >= 0x80) {
+    const Utf8Character next = nextCharacter(bytes.substr(length), complete);
+    if (next.kind == DecodedKey::Kind::kIncomplete) return incomplete();  // a mark may be on its way
+    if (next.kind != DecodedKey::Kind::kKey || !isCombiningMark(next.codePoint)) break;
+    const auto composed = composedPair(codePoint, next.codePoint);
+    if (!composed) break;
+    codePoint = *composed;
+    length += next.length;
+  }
+  if (codePoint < 0x80) return keyOf(Key::character(static_cast<std::uint8_t>(codePoint)), length);
   const auto byte = unicodeToCp437(codePoint);
   if (!byte || *byte < kFirstPrintable || *byte == kDelete) return refused(length);
   return keyOf(Key::character(*byte), length);
@@ -268,9 +339,9 @@ DecodedKey decodeText(std::string_view bytes, bool complete) {
 
 }  // namespace
 
-DecodedKey decodeKey(std::string_view bytes, bool complete, const KeySequences& described) {
+DecodedKey decodeKey(std::string_view bytes, bool complete, const KeySequences& described, KeyContext context) {
   if (bytes.empty()) return incomplete();
-  if (bytes[0] == kEsc) return decodeEscape(bytes, complete, described);
+  if (bytes[0] == kEsc) return decodeEscape(bytes, complete, described, context);
   return decodeText(bytes, complete);
 }
 
@@ -284,11 +355,14 @@ constexpr char32_t kFirstC1 = 0x80;
 }  // namespace
 
 std::string pastedText(std::string_view utf8) {
-  std::string text;
+  std::u32string characters;
   std::size_t at = 0;
   while (at < utf8.size()) {
     if (utf8[at] == kCarriageReturn && at + 1 < utf8.size() && utf8[at + 1] == kLineFeedByte) ++at;  // one line end
-    const char32_t c = nextUtf8Character(utf8, at);
+    characters.push_back(nextUtf8Character(utf8, at));
+  }
+  std::string text;
+  for (const char32_t c : composedText(std::move(characters))) {
     if (c < kFirstPrintable || c == kDelete || (c >= kFirstC1 && c <= kLastC1)) {
       text += ' ';
       continue;
@@ -299,10 +373,16 @@ std::string pastedText(std::string_view utf8) {
   return text;
 }
 
+namespace {
+// What may follow an Esc that arrived by itself as the rest of one sequence (a terminal's
+// sequence cut across two reads); no letter, so Esc typed before a letter stays Esc.
+bool continuesEscape(char c) { return c == '[' || c == 'O' || c == ']' || c == '_' || c == '^'; }
+}  // namespace
+
 void KeyReader::add(std::string_view bytes, TimePoint now) {
   if (bytes.empty()) return;
   lastArrival_ = now;
-  if (!pasting_ && bytes_.size() == 1 && bytes_[0] == kEsc && bytes[0] != '[' && bytes[0] != 'O') escapeAlone_ = true;
+  if (!pasting_ && bytes_.size() == 1 && bytes_[0] == kEsc && !continuesEscape(bytes[0])) escapeAlone_ = true;
   bytes_ += bytes;
 }
 
@@ -331,7 +411,7 @@ std::optional<DecodedKey> KeyReader::next(bool delayPassed) {
     paste_.clear();
     return continuePaste(delayPassed);
   } else {
-    decoded = decodeKey(bytes_, delayPassed, described_);
+    decoded = decodeKey(bytes_, delayPassed, described_, context_);
     if (decoded.kind == DecodedKey::Kind::kIncomplete) return std::nullopt;
   }
   bytes_.erase(0, decoded.length);

@@ -6,9 +6,14 @@
 // no PC key is one key, ScanCode::kUnknown, never Esc and its characters.
 //
 // Alt + a cursor or function key sent as Esc before the key's sequence (rxvt, PuTTY) is one
-// key; of Esc before a letter only Alt+D is one key (the one the screens use), Esc before any
-// other letter is Esc and the letter. An X10 mouse report (ESC [ M and three bytes) is one
-// unknown key.
+// key. Esc and a printable character in one read is Alt + that key while typing (Alt + a
+// letter its PC scan code, Alt+D the one the screens use; any other character an unknown
+// key) and Esc, then the character, everywhere else (see KeyContext). An X10 mouse report
+// (ESC [ M and three bytes) is one unknown key. A string a terminal sends as an answer (OSC
+// ESC ], DCS ESC P, APC ESC _, PM ESC ^, up to BEL or ESC \) is swallowed whole.
+//
+// Typed text is composed before it becomes code page 437: a letter and the combining marks
+// that arrive with it are one character ("e" + U+0301 is "é"); so is pasted text.
 //
 // KeyReader holds the bytes read so far and hands out one key at a time; the terminal
 // backend feeds it and waits for more bytes until the reader's decision time when it holds
@@ -47,12 +52,14 @@ struct DecodedKey {
 
 // The first key in `bytes` (not empty). `complete`: no more bytes are coming for it (the
 // escape delay has passed), so the start of a sequence is decided as it stands: Esc alone
-// is Esc, any other cut-off sequence is kUnknown.
-DecodedKey decodeKey(std::string_view bytes, bool complete, const KeySequences& described = {});
+// is Esc, any other cut-off sequence is kUnknown. `context`: what Esc and a letter in one
+// read mean.
+DecodedKey decodeKey(std::string_view bytes, bool complete, const KeySequences& described = {},
+                     KeyContext context = KeyContext::kCommands);
 
-// Pasted text as the screens take it: UTF-8 to code page 437 (a character without a form,
-// or no UTF-8 at all, becomes '?'), a line end (CR LF, CR or LF) and every other control
-// character a blank.
+// Pasted text as the screens take it: UTF-8 composed, then code page 437 (a character
+// without a form, or no UTF-8 at all, becomes '?'), a line end (CR LF, CR or LF) and every
+// other control character a blank.
 std::string pastedText(std::string_view utf8);
 
 class KeyReader {
@@ -84,6 +91,8 @@ class KeyReader {
   std::optional<TimePoint> decisionTime() const;
   // Bytes wait that are not taken yet, or a paste is unfinished.
   bool waiting() const { return !bytes_.empty() || pasting_; }
+  // What the next keys are read for; bytes held already are decoded in the new context.
+  void setContext(KeyContext context) { context_ = context; }
 
  private:
   std::optional<DecodedKey> continuePaste(bool delayPassed);
@@ -91,6 +100,7 @@ class KeyReader {
   DecodedKey endPaste();
 
   KeySequences described_;
+  KeyContext context_ = KeyContext::kCommands;
   std::string bytes_;
   bool escapeAlone_ = false;  // bytes_ starts with an Esc that arrived by itself
   TimePoint lastArrival_{};

@@ -11,9 +11,10 @@
 // SIGHUP and SIGINT do not end the program by themselves: they are reported by endSignal
 // and end the key waits, so the program can save and end in its own time.
 //
-// A stop (SIGTSTP, or the program finding itself in the background) gives the terminal back
-// and takes it again when the shell continues the program, which then draws the whole screen
-// again; this holds under a launcher in the same job too. Where no job-control shell would
+// A stop (SIGTSTP, or the program finding itself in the background) gives the terminal back,
+// stops the whole job (a launcher in it too, also when the signal went to the program
+// alone) and takes the terminal again when the shell continues the job, which then draws
+// the whole screen again. Where no job-control shell would
 // continue it, the program does not stop and its screen stays. Stops, continues and resizes
 // are answered at the next key wait or key poll.
 //
@@ -68,6 +69,7 @@ class TerminalConsole : public Console {
   // signal or the timeout; never spins.
   std::optional<Key> waitKey(std::chrono::milliseconds timeout) override;
   void bell() override;
+  void setKeyContext(KeyContext context) override { reader_.setContext(context); }
   std::string takePaste() override;
   // SIGHUP, SIGTERM or SIGINT once one has arrived (the first one counts), or 0. A
   // hangup seen on the keyboard counts as SIGHUP; after it nothing is drawn any more.

@@ -370,13 +370,35 @@ void leaveForStop() noexcept {
   ::sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
+namespace {
+// Stops the whole process group with `signal` and its default action, the program with it,
+// as the keyboard's stop key stops a job: a launcher that started the program (a wrapper
+// script, faketime) stops too, so the shell learns of the stop and takes the terminal, and
+// its fg continues them all. Returns once continued; false when the program did not stop
+// (a group the kernel keeps from stopping, since no shell is left to continue it).
+bool stopWholeJob(int signal) noexcept {
+  struct sigaction standard{};
+  standard.sa_handler = SIG_DFL;
+  sigemptyset(&standard.sa_mask);
+  struct sigaction ours{};
+  ::sigaction(signal, &standard, &ours);
+  sigset_t only, before;
+  sigemptyset(&only);
+  sigaddset(&only, signal);
+  ::sigprocmask(SIG_UNBLOCK, &only, &before);
+  continuedFlag = false;
+  ::kill(0, signal);  // stands still here until continued
+  ::sigprocmask(SIG_SETMASK, &before, nullptr);
+  ::sigaction(signal, &ours, nullptr);
+  return continuedFlag;  // the SIGCONT that continued it was handled before kill returned
+}
+}  // namespace
+
 void stopUntilContinued() noexcept {
   do {
-    // Where the shell has the terminal (the whole job was stopped, or it was continued with
-    // bg) the job stops as a read from the background stops it: the kernel would send SIGTTIN
-    // to the whole group, so a launcher in it stops too and the shell's fg continues both.
-    if (jobControl() && inBackground()) ::kill(0, SIGTTIN);
-    ::kill(::getpid(), SIGSTOP);  // stands still here until continued; SIGSTOP stops in any group
+    // Where the shell has the terminal already (it was continued with bg) the job stops as
+    // a read from the background stops it.
+    if (!stopWholeJob(inBackground() ? SIGTTIN : SIGTSTP)) break;
   } while (jobControl() && inBackground());
   stopFlag = false;
   continuedFlag = false;

@@ -13,8 +13,8 @@
 // woken: a resize (SIGWINCH), a request to stop (SIGTSTP or a read from the background,
 // SIGTTIN, unless the caller ignored them) and a continue (SIGCONT). The backend answers them
 // at its next key wait or key poll: it stops only where a job-control shell will continue
-// it (also under a launcher in the same job), giving the terminal back first and taking it
-// again after. A SIGTSTP gives the terminal back in the handler already, so a shell that
+// it, giving the terminal back first and taking it again after, and it stops its whole
+// job, so a stop sent to the program alone also stops a launcher that started it. A SIGTSTP gives the terminal back in the handler already, so a shell that
 // prompts at once (the whole job was stopped) prompts on its own screen.
 //
 // While the program has the terminal, bracketed paste is on; it is off whenever the
@@ -81,9 +81,10 @@ class StopsHeld {
 // bracketed paste off and (unless the shell has the terminal already) the modes found at the
 // start; nothing when the SIGTSTP handler did it already.
 void leaveForStop() noexcept;
-// Stops the program (SIGSTOP to itself, which stops it whatever its process group) until it
-// is continued in the foreground; continued in the background (bg), it stops again with its
-// whole job, as a read from there would stop it.
+// Stops the program's whole process group (SIGTSTP with its default action, as full-screen
+// editors do), so a launcher in the same job stops with it, until it is continued in the
+// foreground; continued in the background (bg), the job stops again, as a read from there
+// would stop it (SIGTTIN). REQUIRES: jobControl().
 void stopUntilContinued() noexcept;
 // After a continue: the program's modes and the alternate screen again; what it shows is
 // for the caller to draw.

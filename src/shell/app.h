@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/devices.h"
+#include "platform/file_stamp.h"
 #include "platform/files.h"
 #include "platform/lock_file.h"
 #include "shell/entry_record.h"
@@ -44,6 +45,9 @@ struct Settings {
 struct DirectoryList {
   std::array<int, kMaxCalendars + 1> slotOf{};  // display number 1..9 -> directory slot
   int count = 0;
+  // The directory file as it was when last loaded: a command (create, delete, a new title)
+  // that changed it since makes the prompt list it again.
+  std::optional<platform::FileStamp> stamp;
 };
 
 enum class EntryMode { kAdd, kPostAdd, kUpdate, kUpdateInPlace };

@@ -2,8 +2,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
+#include "directory/directory_records.h"
 #include "platform/colour.h"
 #include "support/program_run.h"
 #include "support/screen_text.h"
@@ -226,6 +228,109 @@ TEST_F(DirectoryScreen, TitleChangeKeepsTheDigit) {
   EXPECT_FALSE(run().has_value());
   EXPECT_EQ(rowText(screen(), 6, 24, 33), "1-New name");
   EXPECT_EQ(app->directory.count, 1);
+}
+
+TEST_F(DirectoryScreen, ThePromptsClearThePromptAreaInWhiteOnBlack) {
+  struct Case {
+    const char* name;
+    const char* keys;
+    std::string prompt;  // on row 17 from column 1
+    int cleared;         // row 17 holds nothing else from this column on
+  };
+  const Case cases[] = {
+      {"delete", "d", "Enter Calendar Number to be Deleled: ", 38},
+      {"title change", "t", "Enter Calendar Number to be Changed: ", 38},
+      {"create", "c", "Enter Title: ", 14},  // the label in yellow, a blank in bright white
+      {"merge", "m", "Enter SOURCE Calendar Number: ", 31},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    startOn("06-15-1991");
+    create("Listed");
+    console.type(c.keys);
+    EXPECT_FALSE(run().has_value());  // stops where the prompt waits
+    EXPECT_EQ(rowText(screen(), 17, 1, static_cast<int>(c.prompt.size())), c.prompt);
+    EXPECT_TRUE(runHasColour(screen(), 17, c.cleared, kColumns, CellColour{kWhite, kBlack}));
+    for (int r = 18; r <= 23; ++r) {
+      EXPECT_EQ(rowText(screen(), r), std::string(kColumns, ' ')) << r;
+      EXPECT_TRUE(runHasColour(screen(), r, 1, kColumns, CellColour{kWhite, kBlack})) << r;
+    }
+    EXPECT_TRUE(runHasColour(screen(), 6, 24, 54, CellColour{kBrightWhite, kBlue})) << "the list keeps its colours";
+  }
+}
+
+// What the shell's commands do to the directory file while the program waits at the prompt:
+// the file replaced whole by another program.
+class DirectoryChangedOutside : public DirectoryScreen {
+ protected:
+  void change(const std::function<void(tables::TableEngine&)>& edit) {
+    tables::TableEngine other(folder.path());
+    const std::string name = shell::App::padded(kDirectoryFileName, shell::kFileNameWidth);
+    ASSERT_EQ(other.load(shell::kDirectoryTable, name), 0);
+    edit(other);
+    ASSERT_EQ(other.save(shell::kDirectoryTable, name), 0);
+  }
+  void putCalendar(tables::TableEngine& engine, int slot, const std::string& title) {
+    std::string record = std::to_string(slot) + title;
+    record.resize(30, ' ');
+    engine.writeSlot(shell::kDirectoryTable, slot, record);
+    std::filesystem::copy_file(file("TEMBROL1.DTE"), file("TEMBROL" + std::to_string(slot) + ".DTE"));
+  }
+  std::string directoryRecord(int slot) {
+    tables::TableEngine other(folder.path());
+    const std::string name = shell::App::padded(kDirectoryFileName, shell::kFileNameWidth);
+    EXPECT_EQ(other.load(shell::kDirectoryTable, name), 0);
+    std::string record = blankRecord();
+    other.readSlot(shell::kDirectoryTable, slot, record);
+    other.release(shell::kDirectoryTable);
+    return record;
+  }
+};
+
+TEST_F(DirectoryChangedOutside, ACalendarMadeOutsideIsListedAndOpensByItsNumber) {
+  create("Work");
+  EXPECT_FALSE(run().has_value());
+  change([&](tables::TableEngine& engine) { putCalendar(engine, 2, "Home"); });
+  console.type("2");
+  EXPECT_FALSE(run(program::stepTable(), shell::Step::kDirectoryPrompt).has_value());
+  EXPECT_TRUE(app->calendarOpen);
+  EXPECT_EQ(app->calendarTitle, "Home" + std::string(25, ' '));
+  EXPECT_EQ(app->currentFileName, "TEMBROL2.DTE   ");
+}
+
+TEST_F(DirectoryChangedOutside, ARetitledOrDeletedCalendarIsListedAsTheFileHoldsIt) {
+  create("Work");
+  create("Home");
+  EXPECT_FALSE(run().has_value());
+  change([&](tables::TableEngine& engine) {
+    std::string record = "1Office";
+    record.resize(30, ' ');
+    engine.writeSlot(shell::kDirectoryTable, 1, record);  // the same size as before
+    engine.deleteSlot(shell::kDirectoryTable, 2);
+  });
+  std::filesystem::remove(file("TEMBROL2.DTE"));
+  console.type("2");  // no calendar 2 any more
+  EXPECT_FALSE(run(program::stepTable(), shell::Step::kDirectoryPrompt).has_value());
+  EXPECT_FALSE(app->calendarOpen);
+  EXPECT_EQ(rowText(screen(), 6, 24, 31), "1-Office");
+  EXPECT_EQ(rowText(screen(), 7, 24, 30), "       ");
+  EXPECT_EQ(app->directory.count, 1);
+  EXPECT_EQ(rowText(screen(), 17, 1, 34), "Enter Calendar Number or Option: 2");
+  EXPECT_EQ(rowText(screen(), 18, 1, 14), "Invalid Option");
+  EXPECT_TRUE(runHasColour(screen(), 19, 1, kColumns, CellColour{kWhite, kBlack}));
+}
+
+TEST_F(DirectoryChangedOutside, ACommandAtThePromptKeepsWhatAnotherProgramAdded) {
+  create("Work");
+  EXPECT_FALSE(run().has_value());
+  change([&](tables::TableEngine& engine) { putCalendar(engine, 2, "Home"); });
+  console.type("t1");
+  console.type("Office");
+  console.press(kEnter);
+  EXPECT_FALSE(run(program::stepTable(), shell::Step::kDirectoryPrompt).has_value());
+  EXPECT_EQ(directoryRecord(1), "1Office" + std::string(23, ' '));
+  EXPECT_EQ(directoryRecord(2), "2Home" + std::string(25, ' '));
+  EXPECT_EQ(rowText(screen(), 7, 24, 29), "2-Home");
 }
 
 TEST_F(DirectoryScreen, ExitWithoutChangesLeavesTheDirectoryUntouchedAndRemovesTheWorkFile) {

@@ -29,6 +29,7 @@ constexpr const char* kToday = "1991-06-15";
 constexpr const char* kHighlightDays = "7";
 
 // ANSI colour numbers as tmux reports them.
+constexpr int kAnsiBlack = 0;
 constexpr int kAnsiRed = 1;
 constexpr int kAnsiWhite = 7;
 constexpr int kAnsiBrightWhite = 15;
@@ -178,6 +179,22 @@ class TerminalTypes : public ::testing::TestWithParam<std::string> {
     }
   }
 
+  // The directory's prompt area (rows 17 to 23) as a prompt left it: cleared in white on
+  // black, the prompt's own text (from column 1, up to `white` columns) in white.
+  void checkPromptArea(const std::string& what, int white) {
+    if (GetParam() == "vt100") return;  // no colours to compare
+    const PaneImage shown = shownImage();
+    std::vector<std::string> wrong;
+    for (int row = 17; row <= 23; ++row)
+      for (int column = 1; column <= kScreenColumns; ++column) {
+        const PaneCell& cell = shown.at(row, column);
+        const bool text = row == 17 && column <= white;
+        if (cell.background != kAnsiBlack || (text && cell.foreground != kAnsiWhite))
+          wrong.push_back(std::to_string(row) + "," + std::to_string(column) + ": " + describe(cell));
+      }
+    EXPECT_TRUE(wrong.empty()) << what << ": " << ::testing::PrintToString(wrong) << "\n" << session->capture();
+  }
+
   // From the first screen through the directory's prompts, printer setup, the highlight
   // screen, the entries screen and its leave box, to the end.
   void walkTheScreens() {
@@ -185,6 +202,7 @@ class TerminalTypes : public ::testing::TestWithParam<std::string> {
     checkScreen("Enter Calendar Number or Option:", "the first screen");
     keys({"c"});
     checkScreen("Enter Title:", "the title prompt of C");
+    checkPromptArea("the title prompt of C", 0);
     session->typeText("Home");
     keys({"Enter"});
     checkScreen("2-Home", "the directory with the new calendar");
@@ -192,6 +210,7 @@ class TerminalTypes : public ::testing::TestWithParam<std::string> {
              {"d", "to be Deleled:"}, {"t", "to be Changed:"}, {"m", "Enter SOURCE Calendar Number:"}}) {
       keys({key});
       checkScreen(prompt, "the prompt of " + key);
+      checkPromptArea("the prompt of " + key, static_cast<int>(session->rowText(17).find(':')) + 1);
       keys({"Escape"});
       ASSERT_TRUE(session->waitForText("Enter Calendar Number or Option:")) << session->capture();
     }
@@ -252,7 +271,8 @@ TEST_P(TerminalTypes, EveryCellCarriesItsOwnBackground) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, TerminalTypes,
-                         ::testing::Values("tmux-256color", "xterm-256color", "xterm", "screen", "vt100"),
+                         ::testing::Values("tmux-256color", "xterm-256color", "rxvt-unicode-256color", "xterm",
+                                           "screen", "vt100"),
                          [](const auto& info) {
                            std::string name;
                            for (char c : info.param) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
@@ -350,6 +370,52 @@ TEST_P(WithoutColours, MonthViewDaysWithEntriesLookApartFromDaysWithout) {
 INSTANTIATE_TEST_SUITE_P(Terminals, WithoutColours, ::testing::Values("vt100"));
 
 // ---------------------------------------------------------------------------------------
+// Alt as an Esc prefix (VTE, rxvt, xterm with metaSendsEscape): Esc and the letter in one
+// write. In a field Alt + the letter (Alt+D the date, any other the bell); elsewhere Esc and
+// then the letter. A terminal's unasked answer is no keys; a decomposed accent is one letter.
+
+using AltAsEscPrefix = TerminalTypes;
+
+TEST_P(AltAsEscPrefix, AltLettersCountInFieldsOnlyAndAnswersAndAccentsAreNoStrayKeys) {
+  start(GetParam());
+  viewer.reset();  // a client watching the window would take its bells
+  // An unasked colour report at the directory prompt: no "Invalid Option", no bell.
+  session->sendBytes("\033]11;rgb:ffff/ffff/dddd\033\\");
+  session->sendBytes("\033]10;rgb:0000/0000/0000\a");
+  settle(*session);
+  EXPECT_EQ(session->capture().find("Invalid Option"), std::string::npos) << session->capture();
+  keys({"1"});
+  ASSERT_TRUE(session->waitForText("Today's entry")) << session->capture();
+  EXPECT_EQ(session->query("#{window_bell_flag}"), "0");
+
+  keys({"a"});
+  session->typeText("06/20");
+  session->typeText("t");
+  session->paste("Cafe\xcc\x81 ");  // e and a combining acute
+  ASSERT_TRUE(session->waitForText("Café")) << session->capture();
+  session->sendBytes("\033c");  // Alt+C: the bell, the form stays
+  ASSERT_TRUE(session->waitForQuery("#{window_bell_flag}", "1")) << session->capture();
+  session->sendBytes("\033d");  // Alt+D: today's date
+  ASSERT_TRUE(session->waitForText("Café 06/15/91")) << session->capture();
+  EXPECT_EQ(session->capture().find("CLEAN (y/N)"), std::string::npos) << session->capture();
+  keys({"Enter"});
+  ASSERT_TRUE(session->waitForText("Entries: 8")) << session->capture();
+
+  // On the list Esc and y together are Esc and then y: the calendar is left.
+  session->sendBytes("\033y");
+  ASSERT_TRUE(session->waitForText("Enter Calendar Number or Option:")) << session->capture();
+  keys({"x"});
+  ASSERT_TRUE(TmuxSession::waitUntil(
+      [&] { return session->captureWithHistory().find("[exit status 0]") != std::string::npos; }))
+      << session->captureWithHistory();
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, AltAsEscPrefix, ::testing::Values("xterm-256color", "rxvt-unicode-256color"),
+                         [](const auto& info) {
+                           return info.param == "xterm-256color" ? std::string("Xterm256") : "Rxvt256";
+                         });
+
+// ---------------------------------------------------------------------------------------
 // Stops.
 
 std::vector<int> childrenOf(int pid) {
@@ -367,7 +433,100 @@ char processState(int pid) {
   return close == std::string::npos || close + 2 >= text.size() ? '?' : text[close + 2];
 }
 
-using Stops = TerminalTypes;
+// A launcher that starts the program without exec and waits for it: a wrapper script, or
+// faketime, which forks the program and stays.
+struct Launcher {
+  std::string name;
+  bool fakeClock;  // faketime sets the clock itself: the session gets no preloaded clock
+};
+
+class Stops : public TerminalTypes {
+ protected:
+  // An interactive shell with job control, and in it the launcher of the program.
+  void launchUnder(const Launcher& launcher) {
+    std::map<std::string, std::string> environment = fixedDate();
+    std::string command;
+    if (launcher.fakeClock) {
+      environment.erase("LD_PRELOAD");
+      environment.erase("FAKETIME");
+      command = std::string("faketime '") + kToday + " 10:00:00' " + shellQuoted(programPath());
+    } else {
+      std::ofstream script(folder.path() / "launch.sh");
+      script << "#!/bin/sh\n" << shellQuoted(programPath()) << "\n";
+      command = "sh ./launch.sh";
+    }
+    session = std::make_unique<TmuxSession>(TmuxOptions{
+        {"TERM=" + GetParam() + " PS1='$ ' exec bash --norc --noprofile -i"}, folder.path(), environment});
+    ASSERT_TRUE(session->waitForText("$")) << session->capture();
+    session->typeText(command);
+    keys({"Enter"});
+  }
+  void stopUnderALauncher(const Launcher& launcher, bool toTheWholeJob);
+};
+
+void Stops::stopUnderALauncher(const Launcher& launcher, bool toTheWholeJob) {
+  launchUnder(launcher);
+  if (HasFatalFailure()) return;
+  TmuxSession& session = *this->session;
+  ASSERT_TRUE(session.waitForText("Enter Calendar Number or Option:")) << session.capture();
+  keys({"1"});
+  ASSERT_TRUE(session.waitForText("Today's entry")) << session.capture();
+  keys({"Down", "Down"});
+  viewer = attachViewer(session);
+  const PaneImage before = shownImage();
+
+  std::vector<int> launched, program;
+  ASSERT_TRUE(TmuxSession::waitUntil([&] { return !(launched = childrenOf(session.panePid())).empty(); }));
+  ASSERT_TRUE(TmuxSession::waitUntil([&] { return !(program = childrenOf(launched.front())).empty(); }));
+  const pid_t job = ::getpgid(launched.front());
+  ASSERT_EQ(::getpgid(program.front()), job) << "the launcher and the program are one job";
+
+  // To the job: what Ctrl+Z does where the keyboard makes signals; the shell learns of the
+  // launcher's stop at once and may prompt before the program has given the terminal back,
+  // so its line about the stop is not looked for. To the program alone: it stops its job.
+  ASSERT_EQ(::kill(toTheWholeJob ? -job : program.front(), SIGTSTP), 0);
+  ASSERT_TRUE(TmuxSession::waitUntil([&] { return processState(program.front()) == 'T'; })) << session.capture();
+  EXPECT_TRUE(TmuxSession::waitUntil([&] { return processState(launched.front()) == 'T'; }))
+      << "the launcher stops with it";
+  EXPECT_TRUE(session.waitForQuery("#{alternate_on}", "0")) << "the shell's screen while stopped";
+  EXPECT_EQ(session.query("#{cursor_flag}"), "1");
+
+  // Continued in the background, the program stops again and leaves the terminal alone.
+  session.typeText("bg");
+  keys({"Enter"});
+  ASSERT_TRUE(session.waitForText(" &")) << session.capture();
+  EXPECT_TRUE(TmuxSession::waitUntil([&] { return processState(program.front()) == 'T'; }));
+  EXPECT_EQ(session.query("#{alternate_on}"), "0");
+
+  session.typeText("echo \"MODES: $(stty -a | tr ' ;' '\\n\\n' | grep -x -e icanon -e echo -e isig -e icrnl | sort | tr '\\n' ' ')\"; fg");
+  keys({"Enter"});
+  ASSERT_TRUE(session.waitForQuery("#{alternate_on}", "1")) << session.capture();
+  ASSERT_TRUE(session.waitForText("Today's entry")) << session.capture();
+  EXPECT_NE(processState(launched.front()), 'T') << "fg continued the launcher too";
+  const PaneImage after = shownImage();
+  auto differing = differences(before, after);
+  EXPECT_TRUE(differing.empty()) << "after fg: " << ::testing::PrintToString(differing) << "\n" << session.capture();
+  differing = differences(after, freshRepaint(session, *viewer));
+  EXPECT_TRUE(differing.empty()) << ::testing::PrintToString(differing);
+
+  // The keyboard is the program's again: keys act at once, no Enter needed, nothing echoed.
+  keys({"Escape"});
+  ASSERT_TRUE(session.waitForText("Continue...(y/N)")) << session.capture();
+  keys({"y"});
+  ASSERT_TRUE(session.waitForText("Enter Calendar Number or Option:")) << session.capture();
+  keys({"x"});
+  ASSERT_TRUE(session.waitForQuery("#{alternate_on}", "0")) << session.capture();
+  session.typeText("echo \"[launcher status $?]\"");
+  keys({"Enter"});
+  ASSERT_TRUE(TmuxSession::waitUntil(
+      [&] { return session.captureWithHistory().find("\n[launcher status 0]") != std::string::npos; }))
+      << session.captureWithHistory();
+  const std::string history = session.captureWithHistory();
+  EXPECT_NE(history.find("\nMODES: echo icanon icrnl isig"), std::string::npos) << history;
+  EXPECT_EQ(history.find("^[["), std::string::npos) << "no key echoed by a cooked terminal\n" << history;
+  viewer.reset();
+  this->session.reset();
+}
 
 TEST_P(Stops, AfterAStopAndFgFromAShellTheWholeScreenComesBack) {
   // An interactive shell with job control, as a user has one.
@@ -411,67 +570,13 @@ TEST_P(Stops, AfterAStopAndFgFromAShellTheWholeScreenComesBack) {
   EXPECT_NE(history.find("\nMODES: echo icanon icrnl isig"), std::string::npos) << history;
 }
 
-TEST_P(Stops, UnderALauncherInTheSameJobAStopAndFgBringTheWholeScreenBack) {
-  // A launcher that runs the program without exec, as wrapper scripts do.
-  {
-    std::ofstream launcher(folder.path() / "launch.sh");
-    launcher << "#!/bin/sh\n" << shellQuoted(programPath()) << "\necho \"[launcher status $?]\"\n";
-  }
-  session = std::make_unique<TmuxSession>(TmuxOptions{
-      {"TERM=" + GetParam() + " PS1='$ ' exec bash --norc --noprofile -i"}, folder.path(), fixedDate()});
-  ASSERT_TRUE(session->waitForText("$")) << session->capture();
-  session->typeText("sh ./launch.sh");
-  keys({"Enter"});
-  ASSERT_TRUE(session->waitForText("Enter Calendar Number or Option:")) << session->capture();
-  keys({"1"});
-  ASSERT_TRUE(session->waitForText("Today's entry")) << session->capture();
-  keys({"Down", "Down"});
-  viewer = attachViewer(*session);
-  const PaneImage before = shownImage();
-
-  std::vector<int> launcher, program;
-  ASSERT_TRUE(TmuxSession::waitUntil([&] { return !(launcher = childrenOf(session->panePid())).empty(); }));
-  ASSERT_TRUE(TmuxSession::waitUntil([&] { return !(program = childrenOf(launcher.front())).empty(); }));
-  const pid_t job = ::getpgid(launcher.front());
-  ASSERT_EQ(::getpgid(program.front()), job) << "the launcher and the program are one job";
-
-  // What Ctrl+Z does where the keyboard makes signals: SIGTSTP to the whole job. The shell
-  // learns of the launcher's stop at once and may prompt before the program has given the
-  // terminal back, so its line about the stop is not looked for.
-  ASSERT_EQ(::kill(-job, SIGTSTP), 0);
-  ASSERT_TRUE(TmuxSession::waitUntil([&] { return processState(program.front()) == 'T'; })) << session->capture();
-  EXPECT_TRUE(session->waitForQuery("#{alternate_on}", "0")) << "the shell's screen while stopped";
-  EXPECT_EQ(session->query("#{cursor_flag}"), "1");
-  EXPECT_EQ(processState(launcher.front()), 'T');
-
-  // Continued in the background, the program stops again and leaves the terminal alone.
-  session->typeText("bg");
-  keys({"Enter"});
-  ASSERT_TRUE(session->waitForText("launch.sh &")) << session->capture();
-  EXPECT_TRUE(TmuxSession::waitUntil([&] { return processState(program.front()) == 'T'; }));
-  EXPECT_EQ(session->query("#{alternate_on}"), "0");
-
-  session->typeText("echo \"MODES: $(stty -a | tr ' ;' '\\n\\n' | grep -x -e icanon -e echo -e isig -e icrnl | sort | tr '\\n' ' ')\"; fg");
-  keys({"Enter"});
-  ASSERT_TRUE(session->waitForQuery("#{alternate_on}", "1")) << session->capture();
-  ASSERT_TRUE(session->waitForText("Today's entry")) << session->capture();
-  const PaneImage after = shownImage();
-  auto differing = differences(before, after);
-  EXPECT_TRUE(differing.empty()) << "after fg: " << ::testing::PrintToString(differing) << "\n" << session->capture();
-  differing = differences(after, freshRepaint(*session, *viewer));
-  EXPECT_TRUE(differing.empty()) << ::testing::PrintToString(differing);
-
-  // The keyboard is the program's again: keys act at once, no Enter needed, nothing echoed.
-  keys({"Escape"});
-  ASSERT_TRUE(session->waitForText("Continue...(y/N)")) << session->capture();
-  keys({"y"});
-  ASSERT_TRUE(session->waitForText("Enter Calendar Number or Option:")) << session->capture();
-  keys({"x"});
-  ASSERT_TRUE(session->waitForQuery("#{alternate_on}", "0")) << session->capture();
-  ASSERT_TRUE(session->waitForText("[launcher status 0]")) << session->captureWithHistory();
-  const std::string history = session->captureWithHistory();
-  EXPECT_NE(history.find("\nMODES: echo icanon icrnl isig"), std::string::npos) << history;
-  EXPECT_EQ(history.find("^[["), std::string::npos) << "no key echoed by a cooked terminal\n" << history;
+TEST_P(Stops, UnderALauncherAStopToTheProgramOrItsJobStopsBothAndFgBringsTheWholeScreenBack) {
+  for (const Launcher& launcher : {Launcher{"script", false}, Launcher{"faketime", true}})
+    for (const bool toTheWholeJob : {true, false}) {
+      SCOPED_TRACE(launcher.name + (toTheWholeJob ? ", SIGTSTP to the job" : ", SIGTSTP to the program alone"));
+      stopUnderALauncher(launcher, toTheWholeJob);
+      if (HasFatalFailure()) return;
+    }
 }
 
 TEST_P(Stops, WithoutJobControlAStopLeavesTheScreenAsItIs) {

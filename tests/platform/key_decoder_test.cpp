@@ -64,8 +64,6 @@ const std::vector<SequenceCase> kSequences = {
     // The keypad in application mode types its characters.
     {"\033Op", character('0'), "KeypadZero"}, {"\033Oy", character('9'), "KeypadNine"},
     {"\033Ok", character('+'), "KeypadPlus"}, {"\033OM", character(13), "KeypadEnter"},
-    // Alt+D, the one Alt + letter the screens use.
-    {"\033d", extended(32), "AltD"}, {"\033D", extended(32), "AltShiftD"},
     // Alt + a cursor or function key as rxvt-unicode and PuTTY send it: Esc before the key.
     {"\033\033[D", extended(155), "EscAltLeft"}, {"\033\033[A", extended(152), "EscAltUp"},
     {"\033\033OD", extended(155), "EscAltSs3Left"}, {"\033\033OP", extended(104), "EscAltF1"},
@@ -138,12 +136,113 @@ TEST(KeyDecoding, ASequenceCutShortByAnotherKeyIsUnknownAndTheOtherKeyStays) {
   EXPECT_EQ(decodeKey("\033\033x", false).length, 1u);
 }
 
-TEST(KeyDecoding, EscBeforeAnyLetterButDIsEscAndTheLetter) {
-  for (const std::string bytes : {"\033y", "\033Y", "\033a", "\033C", "\033c", "\033n", "\033q", "\033x", "\033\x7f"}) {
-    const DecodedKey decoded = decodeKey(bytes, false);
-    EXPECT_EQ(decoded.key, character(27)) << bytes;
-    EXPECT_EQ(decoded.length, 1u) << bytes << ": the letter is the next key";
+TEST(KeyDecoding, EscAndACharacterInOneReadAreAltAndTheKeyOnlyWhileTyping) {
+  struct Case {
+    std::string bytes;
+    KeyContext context;
+    Key key;
+    std::size_t length;  // 1: Esc, and what follows is the next key
+  };
+  const KeyContext commands = KeyContext::kCommands, typing = KeyContext::kTyping;
+  const Key esc = character(27);
+  const Case cases[] = {
+      // Lists, prompts, questions: Esc, then the letter (Alt+D too).
+      {"\033d", commands, esc, 1}, {"\033D", commands, esc, 1}, {"\033y", commands, esc, 1},
+      {"\033Y", commands, esc, 1}, {"\033c", commands, esc, 1}, {"\033x", commands, esc, 1},
+      {"\0331", commands, esc, 1}, {"\033 ", commands, esc, 1},
+      // A field being edited: Alt + the letter (PC scan codes written out), Alt+D the date.
+      {"\033d", typing, extended(32), 2}, {"\033D", typing, extended(32), 2}, {"\033c", typing, extended(46), 2},
+      {"\033C", typing, extended(46), 2}, {"\033y", typing, extended(21), 2}, {"\033a", typing, extended(30), 2},
+      {"\033z", typing, extended(44), 2}, {"\033q", typing, extended(16), 2}, {"\033o", typing, extended(24), 2},
+      // Alt + a character that is no letter: a key the field refuses with the bell.
+      {"\0331", typing, kUnknown, 2}, {"\033.", typing, kUnknown, 2}, {"\033 ", typing, kUnknown, 2},
+      // Not Alt + a character in either place.
+      {"\033\x7f", typing, esc, 1}, {"\033\r", typing, esc, 1}, {"\033\t", typing, esc, 1},
+      {"\033\033x", typing, esc, 1}, {"\033\xc3\xa9", typing, esc, 1},
+      // Sequences stay keys while typing.
+      {"\033[A", typing, kUp, 3}, {"\033OP", typing, extended(59), 3}, {"\033\033[D", typing, extended(155), 4},
+  };
+  for (const Case& c : cases) {
+    const DecodedKey decoded = decodeKey(c.bytes, false, {}, c.context);
+    const std::string where = c.bytes + (c.context == typing ? " typing" : " commands");
+    EXPECT_EQ(decoded.kind, Kind::kKey) << where;
+    EXPECT_EQ(decoded.key, c.key) << where << ": code " << int(decoded.key.code) << " scan " << int(decoded.key.scan);
+    EXPECT_EQ(decoded.length, c.length) << where;
   }
+  // Esc and O, or Esc and [, that stayed alone once the delay passed.
+  EXPECT_EQ(decodeKey("\033O", true, {}, typing).key, extended(24)) << "Alt+O";
+  EXPECT_EQ(decodeKey("\033O", true, {}, commands).key, esc);
+  EXPECT_EQ(decodeKey("\033[", true, {}, typing).key, kUnknown);
+}
+
+TEST(KeyDecoding, ATerminalsAnswerStringIsSwallowedWhole) {
+  const std::vector<std::string> strings = {
+      "\033]11;rgb:ffff/ffff/dddd\033\\",  // OSC colour report, ended by ST
+      "\033]11;rgb:0000/0000/0000\a",        // ... ended by BEL
+      "\033]52;c;aGVsbG8=\a",                 // a clipboard
+      "\033P1$r0;1m\033\\",                 // DCS: a setting reported
+      "\033P>|XTerm(390)\033\\",            // DCS: a version
+      "\033_Gi=1;OK\033\\",                 // APC: an image protocol's answer
+      "\033^note\a",                         // PM
+      "\033]\a",                             // empty
+  };
+  for (const std::string& string : strings) {
+    for (const KeyContext context : {KeyContext::kCommands, KeyContext::kTyping}) {
+      const DecodedKey decoded = decodeKey(string + "x", false, {}, context);
+      EXPECT_EQ(decoded.kind, Kind::kIgnored) << string;
+      EXPECT_EQ(decoded.length, string.size()) << string << ": the x after it is the next key";
+    }
+    // Cut anywhere: waits for the rest. With no end once the delay passed, it was typed:
+    // Esc and then keys (Alt + the introducer while typing).
+    for (std::size_t at = 2; at < string.size(); ++at) {
+      const std::string start = string.substr(0, at);
+      EXPECT_EQ(decodeKey(start, false).kind, Kind::kIncomplete) << start;
+      const DecodedKey late = decodeKey(start, true);
+      EXPECT_EQ(late.key, character(27)) << start;
+      EXPECT_EQ(late.length, 1u) << start;
+    }
+  }
+  EXPECT_EQ(decodeKey("\033P", true, {}, KeyContext::kTyping).key, extended(25)) << "Alt+P";
+  EXPECT_EQ(decodeKey("\033]1", true, {}, KeyContext::kTyping).key, kUnknown) << "Alt+]";
+  EXPECT_EQ(decodeKey("\033]1", true, {}, KeyContext::kTyping).length, 2u);
+  // An end that never comes in a longer run: what arrived is dropped.
+  const std::string endless = "\033]" + std::string(5000, '1');
+  EXPECT_EQ(decodeKey(endless, false).kind, Kind::kIgnored);
+  EXPECT_EQ(decodeKey(endless, false).length, endless.size());
+}
+
+TEST(KeyDecoding, ALetterAndItsCombiningMarksAreOneComposedCharacter) {
+  struct Case {
+    std::string bytes;
+    Kind kind;
+    Key key;
+    std::size_t length;
+  };
+  const Case cases[] = {
+      {"e\xcc\x81", Kind::kKey, character(130), 3},       // e + acute: é
+      {"E\xcc\x81x", Kind::kKey, character(144), 3},      // É, then x
+      {"a\xcc\x8a", Kind::kKey, character(134), 3},       // a + ring: å
+      {"n\xcc\x83", Kind::kKey, character(164), 3},       // ñ
+      {"u\xcc\x88", Kind::kKey, character(129), 3},       // ü
+      {"x\xcc\x81", Kind::kKey, character('x'), 1},       // nothing to compose: x, then the mark
+      {"e\xcc\xa3", Kind::kRefused, {}, 3},               // ẹ: no code page 437 form
+      {"\xcc\x81", Kind::kRefused, {}, 2},                // a mark alone
+      {"e\xc3\xa9", Kind::kKey, character('e'), 1},       // é after e is a letter of its own
+  };
+  for (const Case& c : cases) {
+    const DecodedKey decoded = decodeKey(c.bytes, false);
+    EXPECT_EQ(decoded.kind, c.kind) << c.bytes;
+    if (c.kind == Kind::kKey) {
+      EXPECT_EQ(decoded.key, c.key) << c.bytes << ": code " << int(decoded.key.code);
+    }
+    EXPECT_EQ(decoded.length, c.length) << c.bytes;
+  }
+  // A mark cut across reads is waited for; once no more come, the letter stands alone.
+  EXPECT_EQ(decodeKey("e\xcc", false).kind, Kind::kIncomplete);
+  EXPECT_EQ(decodeKey("e\xcc", true).key, character('e'));
+  EXPECT_EQ(decodeKey("e\xcc", true).length, 1u);
+  EXPECT_EQ(pastedText("Cafe\xcc\x81 cre\xcc\x80me"), "Caf\x82 cr\x8ame");
+  EXPECT_EQ(pastedText("x\xcc\x81"), "x?");
 }
 
 TEST(KeyDecoding, TheTerminalDescriptionNamesSequencesTheUsualFormsDoNot) {
@@ -160,20 +259,39 @@ std::vector<Key> keysOf(KeyReader& reader, bool delayPassed) {
   return keys;
 }
 
-TEST(KeyReading, EscAloneThenALetterIsEscAndTheLetterButAltLetterIsOneKey) {
+TEST(KeyReading, EscAloneThenALetterIsEscAndTheLetterButAltLetterIsOneKeyWhileTyping) {
   KeyReader reader;
   reader.add("\033");
   EXPECT_TRUE(keysOf(reader, false).empty()) << "waits: a sequence may follow";
   reader.add("y");
   EXPECT_EQ(keysOf(reader, false), (std::vector<Key>{character(27), character('y')}));
 
-  reader.add("\033y");  // in one read too: only Alt+D means anything here
+  reader.add("\033y");  // in one read too, away from a field
   EXPECT_EQ(keysOf(reader, false), (std::vector<Key>{character(27), character('y')}));
   reader.add("\033d");
-  EXPECT_EQ(keysOf(reader, false), std::vector<Key>{extended(32)});
-  reader.add("\033");
-  reader.add("d");  // Esc that arrived alone, then the letter
   EXPECT_EQ(keysOf(reader, false), (std::vector<Key>{character(27), character('d')}));
+
+  reader.setContext(KeyContext::kTyping);
+  reader.add("\033d");
+  EXPECT_EQ(keysOf(reader, false), std::vector<Key>{extended(32)});
+  reader.add("\033c");
+  EXPECT_EQ(keysOf(reader, false), std::vector<Key>{extended(46)});
+  reader.add("\033");
+  reader.add("c");  // Esc that arrived alone, then the letter: Esc throws the typing away
+  EXPECT_EQ(keysOf(reader, false), (std::vector<Key>{character(27), character('c')}));
+}
+
+TEST(KeyReading, AnAnswerStringCutAcrossReadsIsSwallowedAndTheKeysAroundItStay) {
+  KeyReader reader;
+  reader.add("a\033");
+  EXPECT_EQ(keysOf(reader, false), std::vector<Key>{character('a')});
+  reader.add("]11;rgb:ff");  // the rest of the Esc that came alone
+  EXPECT_TRUE(keysOf(reader, false).empty());
+  reader.add("ff/ffff/ffff\033");
+  EXPECT_TRUE(keysOf(reader, false).empty());
+  reader.add("\\b");
+  EXPECT_EQ(keysOf(reader, false), std::vector<Key>{character('b')});
+  EXPECT_FALSE(reader.waiting());
 }
 
 TEST(KeyReading, ABurstOfTypedAheadKeysKeepsEveryEsc) {
@@ -181,7 +299,7 @@ TEST(KeyReading, ABurstOfTypedAheadKeysKeepsEveryEsc) {
   reader.add("ab\033yq\033\033x\033d\033\033[Dz\033");
   EXPECT_EQ(keysOf(reader, false), (std::vector<Key>{character('a'), character('b'), character(27), character('y'),
                                                      character('q'), character(27), character(27), character('x'),
-                                                     extended(32), extended(155), character('z')}));
+                                                     character(27), character('d'), extended(155), character('z')}));
   EXPECT_EQ(keysOf(reader, true), std::vector<Key>{character(27)});
 }
 
@@ -273,7 +391,7 @@ const std::vector<SplitCase> kSplitCases = {
     {"\033\033OP", {extended(104)}, {extended(59)}, "EscAltF1"},
     {"\033\033[5~", {extended(153)}, {kPageUp}, "EscAltPageUp"},
     {"\033[M !!", {kUnknown}, characters("[M !!"), "X10Mouse"},
-    {"\033d", {extended(32)}, {character('d')}, "EscD"},
+    {"\033d", escThen({character('d')}), {character('d')}, "EscD"},
     {"\xe2\x96\x91", {character(176)}, {}, "Utf8LightShade"},
 };
 

@@ -102,8 +102,8 @@ const std::vector<KeyCase> kKeyTable = {
     key("PPage", "KEY 0+73"),   key("Left", "KEY 0+75"),   key("Right", "KEY 0+77"),
     key("End", "KEY 0+79"),     key("Down", "KEY 0+80"),   key("NPage", "KEY 0+81"),
     key("IC", "KEY 0+82"),      key("DC", "KEY 0+83"),     key("BTab", "KEY 0+15"),
-    key("C-Home", "KEY 0+119"), key("C-End", "KEY 0+117"), key("M-d", "KEY 0+32"),
-    key("M-D", "KEY 0+32"),     key("M-Left", "KEY 0+155"), key("M-Up", "KEY 0+152"),
+    key("C-Home", "KEY 0+119"), key("C-End", "KEY 0+117"),
+    key("M-Left", "KEY 0+155"), key("M-Up", "KEY 0+152"),
     key("Enter", "KEY 13"),     key("BSpace", "KEY 8"),    key("C-h", "KEY 8"),
     key("Tab", "KEY 9"),        key("C-j", "KEY 10"),      key("Escape", "KEY 27"),
     key("Up", "KEY 0+72"),  // right after a lone Esc: not taken as Alt
@@ -151,14 +151,31 @@ TEST_F(TerminalTest, TheControlKeysThatOnceMadeSignalsLeaveTheProgramRunning) {
   EXPECT_EQ(session->capture().find("EXIT="), std::string::npos) << session->capture();
 }
 
-TEST_F(TerminalTest, EscAndALetterInOneReadAreEscAndTheLetterButAltD) {
+TEST_F(TerminalTest, EscAndALetterInOneReadAreEscAndTheLetterAwayFromAField) {
   auto session = startKeytest();
   session->sendKeys({"M-y"});  // tmux sends Esc and the letter at once
   ASSERT_TRUE(session->waitForRow(kCountRow, "COUNT 2")) << session->capture();
   EXPECT_EQ(session->rowText(kKeyRow), "KEY 121");
-  session->sendKeys({"M-d"});
-  ASSERT_TRUE(session->waitForRow(kCountRow, "COUNT 3")) << session->capture();
-  EXPECT_EQ(session->rowText(kKeyRow), "KEY 0+32");
+  session->sendKeys({"M-d"});  // Alt+D too
+  ASSERT_TRUE(session->waitForRow(kCountRow, "COUNT 4")) << session->capture();
+  EXPECT_EQ(session->rowText(kKeyRow), "KEY 100");
+}
+
+TEST_F(TerminalTest, EscAndALetterInOneReadAreAltAndTheLetterWhileTyping) {
+  for (const std::string terminal : {"tmux-256color", "xterm-256color", "rxvt-unicode-256color"}) {
+    SCOPED_TRACE(terminal);
+    auto session = start({"TERM=" + terminal + " exec " + shellQuoted(keytestPath()) + " --typing"}, "tmux-256color");
+    int count = 0;
+    for (const KeyCase& c : {key("M-d", "KEY 0+32"), key("M-D", "KEY 0+32"), key("M-c", "KEY 0+46"),
+                             key("M-y", "KEY 0+21"), key("M-1", "KEY 0+255"), key("Escape", "KEY 27"),
+                             key("c", "KEY 99"), key("M-Left", "KEY 0+155")}) {
+      session->sendKeys({c.sent});
+      const std::string counted = "COUNT " + std::to_string(++count);
+      ASSERT_TRUE(session->waitForRow(kCountRow, counted)) << c.sent << "\n" << session->capture();
+      EXPECT_EQ(session->rowText(kCountRow), counted) << c.sent << ": one key";
+      EXPECT_EQ(session->rowText(kKeyRow), c.shown) << "sent " << c.sent;
+    }
+  }
 }
 
 TEST_F(TerminalTest, ASequenceCutAcrossSlowReadsIsStillOneKey) {
@@ -202,7 +219,9 @@ const std::vector<KeyCase> kSequenceTable = {
     typed("\033[[C", "KEY 0+61"),   typed("\033[14~", "KEY 0+62"), typed("\033[Z", "KEY 0+15"),
     typed("\033[1;5H", "KEY 0+119"), typed("\033[1;5F", "KEY 0+117"), typed("\033[7^", "KEY 0+119"),
     typed("\033[8^", "KEY 0+117"),  typed("\033[99~", "KEY 0+255"), typed("\033[1;6H", "KEY 0+255"),
-    key("Escape", "KEY 27"),         typed("\033d", "KEY 0+32"),    typed("z", "KEY 122"),
+    key("Escape", "KEY 27"),         typed("z", "KEY 122"),
+    // A terminal's answer string is no key: only the z after it counts.
+    typed("\033]11;rgb:ffff/ffff/dddd\033\\z", "KEY 122"),
     // Alt + a cursor or function key as rxvt-unicode and PuTTY send it; an X10 mouse report.
     typed("\033\033[D", "KEY 0+155"), typed("\033\033OP", "KEY 0+104"), typed("\033\033[5~", "KEY 0+153"),
     typed("\033\033[1;5D", "KEY 0+255"), typed("\033[M !!", "KEY 0+255"), typed("y", "KEY 121"),

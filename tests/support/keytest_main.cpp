@@ -3,6 +3,9 @@
 // benchmark can watch a real terminal. Row 12 shows the last key ("KEY 13", "KEY 0+59"),
 // row 13 how many keys came, row 14 the key's character as the screen shows it.
 //
+// With --typing it reads keys as a field being edited does (KeyContext::kTyping: Esc and a
+// letter in one read are Alt + the letter); without, as lists and prompts do.
+//
 // A letter pressed twice in a row acts: "qq" ends normally (restoring the terminal twice),
 // "xx" ends through std::exit, "ff" ends through TerminalConsole::endFatally, "cc" shows or
 // hides the cursor. An end signal (SIGTERM, SIGHUP, SIGINT) ends it as the program does:
@@ -15,6 +18,7 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/colour.h"
 #include "platform/screen.h"
@@ -111,8 +115,9 @@ void showKey(Screen& screen, const Key& key, int count) {
   screen.locate(cursor.row, cursor.column, cursor.visible);
 }
 
-int run() {
+int run(KeyContext context) {
   TerminalConsole console;
+  console.setKeyContext(context);
   Screen screen;
   drawTemplate(screen);
   int count = 0;
@@ -142,13 +147,14 @@ int run() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const bool typing = argc > 1 && std::string_view(argv[1]) == "--typing";
   if (!TerminalConsole::stdioIsTerminal()) {
     std::fputs("tembrola_keytest: needs a terminal\n", stderr);
     return EXIT_FAILURE;
   }
   try {
-    return run();
+    return run(typing ? KeyContext::kTyping : KeyContext::kCommands);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "tembrola_keytest: %s\n", e.what());
     return EXIT_FAILURE;

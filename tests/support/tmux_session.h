@@ -113,6 +113,12 @@ class TmuxSession {
     tmux({"set-buffer", "-b", kPasteBuffer, "--", std::string(text)});
     tmux({"paste-buffer", "-p", "-d", "-b", kPasteBuffer, "-t", kTarget});
   }
+  // Bytes as a terminal sends them in one write, never bracketed (tmux paste-buffer without
+  // -p, -r: no line end changed): Esc and a letter together, a terminal's answer to a query.
+  void sendBytes(std::string_view bytes) const {
+    tmux({"set-buffer", "-b", kPasteBuffer, "--", std::string(bytes)});
+    tmux({"paste-buffer", "-r", "-d", "-b", kPasteBuffer, "-t", kTarget});
+  }
   // The screen as text, one line per row, trailing blanks left out by tmux.
   std::string capture() const { return tmux({"capture-pane", "-p", "-t", kTarget}); }
   // The screen as text with lines that wrapped at the window's edge joined again (for

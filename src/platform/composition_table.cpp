@@ -2,9 +2,9 @@
 // from the Unicode character database (version 14.0.0): what composing a text (NFC) does to
 // the letters a calendar text can hold. Made by a script from Python's unicodedata; sorted
 // by base letter, then mark.
-#include "exchange/composition_table.h"
+#include "platform/composition_table.h"
 
-namespace tembrola::exchange {
+namespace tembrola::platform {
 
 const std::array<Composition, 572> kCompositions{{
     {0x0041, 0x0300, 0x00C0}, {0x0041, 0x0301, 0x00C1}, {0x0041, 0x0302, 0x00C2}, {0x0041, 0x0303, 0x00C3},
@@ -152,4 +152,4 @@ const std::array<Composition, 572> kCompositions{{
     {0x1EB8, 0x0302, 0x1EC6}, {0x1EB9, 0x0302, 0x1EC7}, {0x1ECC, 0x0302, 0x1ED8}, {0x1ECD, 0x0302, 0x1ED9},
 }};
 
-}  // namespace tembrola::exchange
+}  // namespace tembrola::platform

@@ -4,7 +4,7 @@
 
 #include <array>
 
-namespace tembrola::exchange {
+namespace tembrola::platform {
 
 struct Composition {
   char32_t base;
@@ -15,4 +15,4 @@ struct Composition {
 // Sorted by base, then mark.
 extern const std::array<Composition, 572> kCompositions;
 
-}  // namespace tembrola::exchange
+}  // namespace tembrola::platform
