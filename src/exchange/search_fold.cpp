@@ -1,5 +1,8 @@
 #include "exchange/search_fold.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "exchange/event_text.h"
 
 namespace tembrola::exchange {
@@ -74,6 +77,29 @@ constexpr std::array<std::string_view, 256> kFolded = {
     /* FC */ "n", "2", "\xE2\x96\xA0", " ",
 };
 
+// The table again, each fold in a fixed slot: an entry is folded by whole-slot copies.
+struct Fold {
+  std::array<char, 7> bytes;
+  std::uint8_t length;
+};
+static_assert(sizeof(Fold) == 8);
+
+constexpr std::array<Fold, 256> foldSlots() {
+  std::array<Fold, 256> slots{};
+  for (std::size_t byte = 0; byte < slots.size(); ++byte) {
+    for (std::size_t i = 0; i < kFolded[byte].size(); ++i) slots[byte].bytes[i] = kFolded[byte][i];
+    slots[byte].length = static_cast<std::uint8_t>(kFolded[byte].size());
+  }
+  return slots;
+}
+constexpr std::array<Fold, 256> kFoldSlots = foldSlots();
+
+constexpr std::size_t longestFold() {
+  std::size_t longest = 0;
+  for (std::string_view fold : kFolded) longest = fold.size() > longest ? fold.size() : longest;
+  return longest;
+}
+
 std::string_view withoutTrailingBlanks(std::string_view text) {
   const std::size_t end = text.find_last_not_of(' ');
   return text.substr(0, end == std::string_view::npos ? 0 : end + 1);
@@ -88,13 +114,19 @@ TextSearch::TextSearch(std::string_view typed) {
 }
 
 bool TextSearch::isFoundIn(std::string_view cp437Text) {
+  static_assert(longestFold() <= kLongestFold && kLongestFold < kFoldSlot);
+  if (wanted_.empty()) return true;
   std::size_t length = 0;
   for (char c : withoutTrailingBlanks(cp437Text.substr(0, shell::entry_layout::kEventTextWidth))) {
-    const std::string_view fold = foldedCp437(static_cast<unsigned char>(c));
-    fold.copy(folded_.data() + length, fold.size());
-    length += fold.size();
+    const Fold& fold = kFoldSlots[static_cast<unsigned char>(c)];
+    std::memcpy(folded_.data() + length, &fold, sizeof fold);  // the slot's spare bytes are written over next
+    length += fold.length;
   }
-  return std::string_view(folded_.data(), length).find(wanted_) != std::string_view::npos;
+  const std::string_view folded(folded_.data(), length);
+  if (wanted_.size() > length) return false;
+  for (std::size_t at = 0; at + wanted_.size() <= length; ++at)
+    if (folded[at] == wanted_.front() && folded.compare(at, wanted_.size(), wanted_) == 0) return true;
+  return false;
 }
 
 }  // namespace tembrola::exchange

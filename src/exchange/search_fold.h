@@ -31,8 +31,9 @@ class TextSearch {
 
  private:
   static constexpr std::size_t kLongestFold = 5;  // " 1/2 "
+  static constexpr std::size_t kFoldSlot = 8;     // bytes copied for each character
   std::string wanted_;
-  std::array<char, shell::entry_layout::kEventTextWidth * kLongestFold> folded_{};
+  std::array<char, shell::entry_layout::kEventTextWidth * kLongestFold + kFoldSlot> folded_{};
 };
 
 }  // namespace tembrola::exchange
