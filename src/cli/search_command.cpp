@@ -7,7 +7,7 @@
 #include "cli/command_options.h"
 #include "cli/commands.h"
 #include "cli/data_folder.h"
-#include "exchange/event_text.h"
+#include "exchange/search_fold.h"
 #include "shell/dates.h"
 
 namespace tembrola::cli {
@@ -17,14 +17,9 @@ std::string keyOf(const shell::CivilDate& date) {
   return shell::makeDateKey(date.year - shell::kKeyBaseYear, date.month, date.day);
 }
 
-// The text an entry is searched in: its event text as the search folds it.
-std::string searchedText(const shell::EntryRecord& entry) {
-  return exchange::foldedForSearch(exchange::entryTextToUtf8(entry.eventText()));
-}
-
-// The typed text as an import would file it (so "ő" looks for the "o" it became), folded.
-std::string wantedText(std::string_view typed) {
-  return exchange::foldedForSearch(exchange::entryTextToUtf8(exchange::utf8ToEntryText(typed)));
+// The event text of an entry, where it stands in the record.
+std::string_view eventTextOf(const shell::EntryRecord& entry) {
+  return std::string_view(entry.whole()).substr(shell::entry_layout::kEventText, shell::entry_layout::kEventTextWidth);
 }
 }  // namespace
 
@@ -38,8 +33,9 @@ int runSearch(CommandContext& context, const Arguments& arguments) {
       problem);
   if (!operands) return usageError(context, problem);
   if (operands->empty()) return usageError(context, "search needs a text to look for");
-  const std::string wanted = wantedText(operands->front());
-  if (wanted.find_first_not_of(' ') == std::string::npos) return usageError(context, "search needs a text to look for");
+  exchange::TextSearch search(operands->front());
+  if (search.wanted().find_first_not_of(' ') == std::string::npos)
+    return usageError(context, "search needs a text to look for");
   const std::vector<std::string> named(operands->begin() + 1, operands->end());
   const std::string first = from ? keyOf(*from) : std::string();
   const std::string last = to ? keyOf(*to) : std::string();
@@ -57,7 +53,7 @@ int runSearch(CommandContext& context, const Arguments& arguments) {
       [&](const shell::EntryRecord& entry) {
         const std::string key = entry.key();
         if ((from && key < first) || (to && key > last)) return false;
-        return searchedText(entry).find(wanted) != std::string::npos;
+        return search.isFoundIn(eventTextOf(entry));
       },
       status);
   writeAgenda(context.out, *chosen, items, format);

@@ -2,7 +2,8 @@
 // in date order behind the entries of its date, a year's marker made where the list enters
 // a new year, nothing added that the calendar already holds (the merge's rule: same date,
 // same text). Entries are taken earliest first, so a calendar that runs full keeps the
-// earliest that fit.
+// earliest that fit. The calendar is read once and written back once: the entries taken are
+// merged into it, not stored one by one.
 #pragma once
 
 #include <vector>

@@ -1,5 +1,6 @@
 #include "exchange/event_text.h"
 
+#include <algorithm>
 #include <cctype>
 #include <clocale>
 #include <iconv.h>
@@ -85,6 +86,11 @@ std::string utf8ToEntryText(std::string_view utf8, int& replaced) {
   replaced = 0;
   std::string text;
   text.reserve(utf8.size());
+  // Plain ASCII (most texts) composes with nothing and is its own code page 437 form.
+  if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) <= kLastPrintable; })) {
+    for (char c : utf8) text.push_back(static_cast<unsigned char>(c) < kFirstPrintable ? kBlank : c);
+    return text;
+  }
   for (char32_t c : composed(decodeUtf8(utf8))) {
     if (c < kFirstPrintable) {
       text.push_back(kBlank);

@@ -14,6 +14,7 @@
 #include <tuple>
 
 #include "exchange/event_text.h"
+#include "exchange/ical_parts.h"
 #include "exchange/ical_zones.h"
 #include "exchange/kept_entries.h"
 #include "exchange/local_days.h"
@@ -637,13 +638,19 @@ bool ExpansionBudget::take() {
   return !spent_;
 }
 
-std::variant<EventReading, ReadError> readICalendar(std::string_view text, const ReadOptions& options) {
-  auto prepared = prepareICalendarText(text);
-  if (const auto* error = std::get_if<ReadError>(&prepared)) return *error;
-  PreparedText& ready = std::get<PreparedText>(prepared);
+namespace {
+Component parsed(const std::string& text) { return Component(icalparser_parse_string(text.c_str())); }
 
-  icalerror_set_errors_are_fatal(0);
-  Component root(icalparser_parse_string(ready.text.c_str()));
+// One event of calendarParts, as the parser makes it of the lines read.
+Component parsedEvent(const EventLines& lines) {
+  Component event = parsed(lines.lines);
+  if (event && icalcomponent_isa(event.get()) != ICAL_VEVENT_COMPONENT) event.reset();
+  return event;
+}
+
+// The events of a file read whole: one tree of all its calendars.
+std::variant<EventReading, ReadError> readWhole(PreparedText& ready, const ReadOptions& options) {
+  Component root(parsed(ready.text));
   if (!root) return ReadError{"not an iCalendar file: libical could not parse it"};
 
   std::vector<icalcomponent*> calendars;
@@ -670,6 +677,44 @@ std::variant<EventReading, ReadError> readICalendar(std::string_view text, const
   reader.readEvents(calendars.front(), outside);
   reader.finish();
   return reading;
+}
+
+// The events of one calendar read one at a time, each parsed from its own lines and freed
+// once read; the changed instances of series are parsed first and kept to the end.
+// Nothing when the calendar alone does not parse as one.
+std::optional<EventReading> readByEvent(PreparedText& ready, const CalendarParts& parts, const ReadOptions& options) {
+  Component calendar(parsed(parts.calendar));
+  if (!calendar || icalcomponent_isa(calendar.get()) != ICAL_VCALENDAR_COMPONENT) return std::nullopt;
+  EventReading reading;
+  reading.notes = std::move(ready.notes);
+  EventReader reader(options, reading);
+  std::vector<Component> instances(parts.events.size());
+  for (std::size_t i = 0; i < parts.events.size(); ++i) {
+    if (!parts.events[i].instanceOfSeries) continue;
+    instances[i] = parsedEvent(parts.events[i]);
+    if (instances[i]) reader.noteOverrides(calendar.get(), {instances[i].get()});
+  }
+  for (std::size_t i = 0; i < parts.events.size(); ++i) {
+    Component event;
+    if (!instances[i]) event = parsedEvent(parts.events[i]);
+    icalcomponent* read = instances[i] ? instances[i].get() : event.get();
+    if (read != nullptr) reader.readEvents(calendar.get(), {read});
+  }
+  reader.finish();
+  return reading;
+}
+}  // namespace
+
+std::variant<EventReading, ReadError> readICalendar(std::string_view text, const ReadOptions& options) {
+  auto prepared = prepareICalendarText(text);
+  if (const auto* error = std::get_if<ReadError>(&prepared)) return *error;
+  PreparedText& ready = std::get<PreparedText>(prepared);
+
+  icalerror_set_errors_are_fatal(0);
+  if (const auto parts = calendarParts(ready.text)) {
+    if (auto reading = readByEvent(ready, *parts, options)) return std::move(*reading);
+  }
+  return readWhole(ready, options);
 }
 
 }  // namespace tembrola::exchange

@@ -34,23 +34,26 @@ std::size_t lineBreakAt(std::string_view text, std::size_t at) {
 
 // The lines joined again where a writer folded them: a fold may fall inside a UTF-8
 // sequence, which is whole again once unfolded, and old Mozilla writers left empty lines
-// between a line and its continuation.
+// between a line and its continuation. One pass from line break to line break.
 std::string unfolded(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    std::size_t next = i;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t newline = text.find('\n', at);
+    if (newline == std::string_view::npos) {
+      out.append(text.substr(at));
+      break;
+    }
+    const std::size_t breakStart = newline > at && text[newline - 1] == '\r' ? newline - 1 : newline;
+    out.append(text.substr(at, breakStart - at));
+    std::size_t next = newline + 1;
     for (std::size_t length; (length = lineBreakAt(text, next)) != 0;) next += length;
-    if (next != i && next < text.size() && (text[next] == ' ' || text[next] == '\t')) {
-      i = next;  // the blank that begins the continuation goes too
+    if (next < text.size() && (text[next] == ' ' || text[next] == '\t')) {
+      at = next + 1;  // the blank that begins the continuation goes too
       continue;
     }
-    if (next != i) {  // line breaks and the empty lines after them stay
-      out.append(text.substr(i, next - i));
-      i = next - 1;
-      continue;
-    }
-    out += text[i];
+    out.append(text.substr(breakStart, next - breakStart));  // line breaks and the empty lines after them stay
+    at = next;
   }
   return out;
 }
@@ -61,11 +64,13 @@ std::string upper(std::string_view text) {
   return out;
 }
 
-// REQUIRES: `head` is upper case.
+// REQUIRES: `head` is upper case ASCII.
 bool startsWithNoCase(std::string_view text, std::string_view head) {
   if (text.size() < head.size()) return false;
-  for (std::size_t i = 0; i < head.size(); ++i)
-    if (std::toupper(static_cast<unsigned char>(text[i])) != static_cast<unsigned char>(head[i])) return false;
+  for (std::size_t i = 0; i < head.size(); ++i) {
+    const char c = text[i];
+    if ((c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c) != head[i]) return false;
+  }
   return true;
 }
 
@@ -128,9 +133,31 @@ std::string componentName(const std::vector<std::string_view>& lines, const Open
   return named + " that begins on line " + std::to_string(component.line + 1);
 }
 
+// The line, the blanks its SUMMARY value begins with written as kKeptBlank.
+void appendWithSummaryBlanksKept(std::string& out, std::string_view line) {
+  const bool summary = startsWithNoCase(line, kSummary) && line.size() > kSummary.size() &&
+                       (line[kSummary.size()] == ':' || line[kSummary.size()] == ';');
+  std::size_t colon = std::string_view::npos;
+  if (summary) {
+    bool quoted = false;  // a parameter value in quotes may hold ':'
+    for (std::size_t i = kSummary.size(); i < line.size() && colon == std::string_view::npos; ++i) {
+      if (line[i] == '"') quoted = !quoted;
+      else if (line[i] == ':' && !quoted) colon = i;
+    }
+  }
+  if (colon == std::string_view::npos) {
+    out.append(line);
+    return;
+  }
+  out.append(line.substr(0, colon + 1));
+  std::size_t i = colon + 1;
+  for (; i < line.size() && line[i] == ' '; ++i) out.append(kKeptBlank);
+  out.append(line.substr(i));
+}
+
 // The text without END lines that close no open component, and without components that
 // are broken: one closed by a misspelt END ("END:VTOOD") or never closed before the next
-// event begins. A note says what was left out.
+// event begins. A note says what was left out. The blanks a SUMMARY begins with are kept.
 std::string withoutStrayEnds(const std::string& text, std::vector<std::string>& notes) {
   std::vector<std::string_view> lines;
   for (std::size_t at = 0; at < text.size();) {
@@ -173,37 +200,7 @@ std::string withoutStrayEnds(const std::string& text, std::vector<std::string>& 
       }
       open.erase(std::prev(match.base()), open.end());
     }
-    out.append(lines[i]);
-  }
-  return out;
-}
-// The text with the blanks each SUMMARY value begins with written as kKeptBlank.
-std::string withSummaryBlanksKept(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t at = 0; at < text.size();) {
-    std::size_t end = text.find('\n', at);
-    end = end == std::string::npos ? text.size() : end + 1;
-    const std::string_view line(text.data() + at, end - at);
-    at = end;
-    const bool summary = startsWithNoCase(line, kSummary) && line.size() > kSummary.size() &&
-                         (line[kSummary.size()] == ':' || line[kSummary.size()] == ';');
-    std::size_t colon = std::string_view::npos;
-    if (summary) {
-      bool quoted = false;  // a parameter value in quotes may hold ':'
-      for (std::size_t i = kSummary.size(); i < line.size() && colon == std::string_view::npos; ++i) {
-        if (line[i] == '"') quoted = !quoted;
-        else if (line[i] == ':' && !quoted) colon = i;
-      }
-    }
-    if (colon == std::string_view::npos) {
-      out.append(line);
-      continue;
-    }
-    out.append(line.substr(0, colon + 1));
-    std::size_t i = colon + 1;
-    for (; i < line.size() && line[i] == ' '; ++i) out.append(kKeptBlank);
-    out.append(line.substr(i));
+    appendWithSummaryBlanksKept(out, lines[i]);
   }
   return out;
 }
@@ -228,7 +225,7 @@ std::variant<PreparedText, ReadError> prepareICalendarText(std::string_view byte
     prepared.notes.emplace_back("the file is not UTF-8; it was read as Windows-1252 (Latin-1)");
   }
   if (!startsLikeICalendar(joined)) return ReadError{"not an iCalendar file: it does not begin with BEGIN:VCALENDAR"};
-  prepared.text = withSummaryBlanksKept(withoutStrayEnds(joined, prepared.notes));
+  prepared.text = withoutStrayEnds(joined, prepared.notes);
   return prepared;
 }
 

@@ -143,6 +143,10 @@ char32_t nextUtf8Character(std::string_view text, std::size_t& at) {
 
 bool isValidUtf8(std::string_view text) {
   for (std::size_t at = 0; at < text.size();) {
+    if (static_cast<unsigned char>(text[at]) < 0x80) {  // plain ASCII, most of any text
+      ++at;
+      continue;
+    }
     const std::size_t begin = at;
     if (nextUtf8Character(text, at) == kReplacementCharacter && at == begin + 1) return false;
   }
