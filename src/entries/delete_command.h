@@ -10,6 +10,11 @@
 
 namespace tembrola::entries {
 
+// Deletes the entry in the slot on purpose: written down for the sync of a linked calendar
+// (edit_journal.h) so that its event is deleted whatever the entry's date, then taken out
+// (removeEntry). What D does after its "Y"; Clean takes entries out without this.
+bool deleteEntry(shell::App& app, int slot);
+
 // kRedrawScreen after a yes (the first shown slot and bar row stay as they were, also
 // when the bar stood on an empty row and nothing was removed); nothing after any other
 // answer, the arrow left where it is.
