@@ -257,7 +257,9 @@ int runLink(CommandContext& context, const Arguments& arguments) {
   // Linked again to the same calendar: what the last sync left still holds.
   sync::SyncState state = old && old->link.url == link.url ? *old : sync::SyncState{};
   state.link = link;
+  // The rights as the server gives them now: entries it refused before are offered again.
   state.readOnly = readOnly;
+  state.keptHere.clear();
   if (const int error = sync::saveSyncState(file, state); error != 0) {
     context.err << "tembrola: cannot write " << file.filename().string() << ": " << std::strerror(error)
                 << "; nothing linked\n";
