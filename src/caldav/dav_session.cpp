@@ -24,6 +24,30 @@ constexpr int kInsufficientStorage = 507;  // RFC 6578: the report was truncated
 
 bool isSuccess(int status) { return status >= 200 && status < 300; }
 
+// The text of an answer's body for a message: markup left out, blanks run together, cut.
+constexpr std::size_t kMaxServerText = 160;
+
+std::string serverText(const std::string& body) {
+  std::string text;
+  bool inTag = false;
+  for (const char c : body) {
+    if (text.size() >= kMaxServerText) break;
+    if (c == '<') inTag = true;
+    if (inTag) {
+      if (c == '>') {
+        inTag = false;
+        if (!text.empty() && text.back() != ' ') text += ' ';
+      }
+      continue;
+    }
+    const bool blank = c == ' ' || c == '\t' || c == '\r' || c == '\n';
+    if (blank && (text.empty() || text.back() == ' ')) continue;
+    text += blank ? ' ' : c;
+  }
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
 // What a status that was not asked for means, in a line for the user.
 Failure failureFor(const HttpResponse& response, const std::string& what, bool hasPassword) {
   const int status = response.status;
@@ -44,7 +68,13 @@ Failure failureFor(const HttpResponse& response, const std::string& what, bool h
     default:
       break;
   }
-  return {FailureKind::kServerError, status, oneLine("the server could not do " + what + code)};
+  // A server that is full (507, or a 500 with its reason, as some write "Over quota") says
+  // why in the body: quoted, so the user knows what to free.
+  const std::string said = serverText(response.body);
+  const std::string because = said.empty() ? code : " (" + std::to_string(status) + ": \"" + said + "\")";
+  if (status == kInsufficientStorage)
+    return {FailureKind::kServerError, status, oneLine("the server has no room for " + what + because)};
+  return {FailureKind::kServerError, status, oneLine("the server could not do " + what + because)};
 }
 
 
@@ -108,6 +138,10 @@ class ChangeIndex {
 // A weak ETag cannot be used in If-Match: the caller then reads the item's ETag again.
 std::string strongEtag(const std::string& etag) { return etag.rfind("W/", 0) == 0 ? "" : etag; }
 
+// What If-Match carries: the ETag's opaque value. A weak one ("W/" in front, as a proxy that
+// compresses answers makes them) goes without the "W/": servers compare If-Match strongly.
+std::string ifMatchOf(const std::string& etag) { return etag.rfind("W/", 0) == 0 ? etag.substr(2) : etag; }
+
 class CurlDavSession final : public DavSession {
  public:
   CurlDavSession(std::string url, const SessionSettings& settings)
@@ -129,6 +163,10 @@ class CurlDavSession final : public DavSession {
     if (self == nullptr && status.responses.size() == 1) self = &status.responses.front();
     if (self == nullptr)
       return Failure{FailureKind::kMalformed, kMultiStatus, "the server's answer does not describe the calendar"};
+    // Some servers answer a missing collection with a multistatus whose response says 404.
+    if (self->status == 404 || self->status == 410 || self->status == 403)
+      return Failure{self->status == 403 ? FailureKind::kForbidden : FailureKind::kNotFound, self->status,
+                     oneLine("no calendar at " + origin_ + collectionPath_ + " (" + std::to_string(self->status) + ")")};
     CollectionInfo info;
     info.isCalendar = self->isCalendar;
     info.holdsEvents = !self->components ||
@@ -136,6 +174,12 @@ class CurlDavSession final : public DavSession {
                            self->components->end();
     info.displayName = nameLine(self->displayName);
     info.syncToken = self->syncToken;
+    if (self->privileges) {
+      static constexpr std::string_view kWriting[] = {"all", "write", "write-content", "bind", "unbind"};
+      info.readOnly = std::none_of(self->privileges->begin(), self->privileges->end(), [](const std::string& p) {
+        return std::find(std::begin(kWriting), std::end(kWriting), p) != std::end(kWriting);
+      });
+    }
     return info;
   }
 
@@ -237,13 +281,13 @@ class CurlDavSession final : public DavSession {
   Answer<std::string> replace(const std::string& href, const std::string& etag, const std::string& ics) override {
     const std::string path = hrefPath(href, collectionPath_);
     if (auto refused = refusedOutside(path)) return *refused;
-    return put(path, {"If-Match", etag}, ics, "the upload of a changed event");
+    return put(path, {"If-Match", ifMatchOf(etag)}, ics, "the upload of a changed event");
   }
 
   std::optional<Failure> remove(const std::string& href, const std::string& etag) override {
     const std::string path = hrefPath(href, collectionPath_);
     if (auto refused = refusedOutside(path)) return refused;
-    auto answer = http_.send({"DELETE", origin_ + path, {{"If-Match", etag}}, ""});
+    auto answer = http_.send({"DELETE", origin_ + path, {{"If-Match", ifMatchOf(etag)}}, ""});
     if (auto* failure = std::get_if<Failure>(&answer)) return *failure;
     const HttpResponse& response = std::get<HttpResponse>(answer);
     if (isSuccess(response.status) || response.status == 404 || response.status == 410) return std::nullopt;

@@ -66,6 +66,9 @@ struct CollectionInfo {
   bool holdsEvents = false;     // supported-calendar-component-set holds VEVENT, or is absent
   std::string displayName;      // the server's text (UTF-8) on one line, cut; may be empty
   std::string syncToken;        // empty when the server has no sync-collection report
+  // DAV:current-user-privilege-set grants this user no write of any kind; false when the
+  // server does not say.
+  bool readOnly = false;
 };
 
 // One calendar object resource as the collection lists it. `href` is the absolute path as

@@ -110,6 +110,16 @@ void readProp(const xmlNode* prop, DavResponse& response) {
       eachChild(node, [&](const xmlNode* href) {
         if (is(href, kDav, "href") && response.principalHref.empty()) response.principalHref = trimmed(textOf(href));
       });
+    } else if (is(node, kDav, "current-user-privilege-set")) {
+      std::vector<std::string> privileges;
+      eachChild(node, [&](const xmlNode* privilege) {
+        if (!is(privilege, kDav, "privilege")) return;
+        eachChild(privilege, [&](const xmlNode* granted) {
+          if (granted->ns != nullptr && xmlStrcmp(granted->ns->href, reinterpret_cast<const xmlChar*>(kDav)) == 0)
+            privileges.emplace_back(reinterpret_cast<const char*>(granted->name));
+        });
+      });
+      response.privileges = std::move(privileges);
     } else if (is(node, kCalDav, "calendar-home-set")) {
       eachChild(node, [&](const xmlNode* href) {
         if (is(href, kDav, "href") && response.calendarHomeHref.empty())
@@ -163,7 +173,7 @@ std::string describeBody() {
          "<d:propfind xmlns:d=\"DAV:\" xmlns:c=\"urn:ietf:params:xml:ns:caldav\" "
          "xmlns:cs=\"http://calendarserver.org/ns/\"><d:prop>"
          "<d:resourcetype/><d:displayname/><c:supported-calendar-component-set/><d:sync-token/><cs:getctag/>"
-         "</d:prop></d:propfind>\n";
+         "<d:current-user-privilege-set/></d:prop></d:propfind>\n";
 }
 
 std::string discoveryBody() {

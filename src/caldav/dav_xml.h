@@ -38,6 +38,8 @@ struct DavResponse {
   std::optional<std::string> calendarData;
   std::string principalHref;     // DAV:current-user-principal's href
   std::string calendarHomeHref;  // CALDAV:calendar-home-set's first href
+  // DAV:current-user-privilege-set: the DAV: privileges granted ("read", "write", ...).
+  std::optional<std::vector<std::string>> privileges;
 };
 
 struct Multistatus {

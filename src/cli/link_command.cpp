@@ -15,6 +15,7 @@
 #include "cli/commands.h"
 #include "cli/calendar_lock.h"
 #include "cli/data_folder.h"
+#include "cli/link_checks.h"
 #include "cli/linked_folders.h"
 #include "cli/server_login.h"
 #include "exchange/visible_text.h"
@@ -70,38 +71,6 @@ std::optional<LinkArguments> parse(const Arguments& arguments, std::string& prob
 
 bool isWebAddress(const std::string& url) { return url.starts_with("https://") || url.starts_with("http://"); }
 
-std::string folded(std::string text) {
-  text.erase(text.find_last_not_of(" \t") + 1);
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
-// The path of an http(s) URL, without query or fragment.
-std::string pathOf(const std::string& url) {
-  const std::size_t scheme = url.find("://");
-  const std::size_t begin = scheme == std::string::npos ? std::string::npos : url.find('/', scheme + 3);
-  if (begin == std::string::npos) return "/";
-  return url.substr(begin, url.find_first_of("?#", begin) - begin);
-}
-
-// The last segment of a collection URL's path, percent-escapes decoded.
-std::string lastPathSegment(const std::string& url) {
-  std::string path = pathOf(url);
-  while (!path.empty() && path.back() == '/') path.pop_back();
-  const std::string segment = path.substr(path.rfind('/') + 1);
-  std::string decoded;
-  for (std::size_t i = 0; i < segment.size(); ++i) {
-    if (segment[i] == '%' && i + 2 < segment.size() && std::isxdigit(static_cast<unsigned char>(segment[i + 1])) &&
-        std::isxdigit(static_cast<unsigned char>(segment[i + 2]))) {
-      decoded += static_cast<char>(std::stoi(segment.substr(i + 1, 2), nullptr, 16));
-      i += 2;
-    } else {
-      decoded += segment[i];
-    }
-  }
-  return decoded;
-}
-
 // The found calendar to link: the one `named` names (display name or last path segment),
 // else the only one, else the one whose name is CAL's title. Nothing when none is sure.
 const caldav::FoundCalendar* choose(const std::vector<caldav::FoundCalendar>& found, const std::string& named,
@@ -145,6 +114,26 @@ void sayFailure(CommandContext& context, const caldav::Failure& failure, const s
   if (failure.kind == caldav::FailureKind::kUnauthorized) sayRefusedLogin(context, settings, host);
 }
 
+// Each calendar found, a line each on standard output: its name and URL.
+void listCalendars(CommandContext& context, const std::vector<caldav::FoundCalendar>& calendars) {
+  for (const caldav::FoundCalendar& calendar : calendars)
+    context.out << (calendar.displayName.empty() ? lastPathSegment(calendar.url)
+                                                 : exchange::visibleText(calendar.displayName, kQuoted))
+                << "  " << exchange::visibleText(calendar.url, kQuoted) << "\n";
+}
+
+// An address that has no calendar (404) or none for this user (403): said, then the
+// calendars the account has, found from the server, so the right address can be typed.
+void sayNoCalendar(CommandContext& context, const sync::SyncModule& module, const caldav::Failure& failure,
+                   const caldav::SessionSettings& settings, const std::string& shown) {
+  context.err << "tembrola: no calendar at " << shown << " (" << failure.httpStatus << "); nothing linked\n";
+  auto found = module.discoverCalendars(settings);
+  const auto* calendars = std::get_if<std::vector<caldav::FoundCalendar>>(&found);
+  if (calendars == nullptr || calendars->empty()) return;
+  context.err << "tembrola: the calendars of this account:\n";
+  listCalendars(context, *calendars);
+}
+
 // Finds the calendars from a server address and picks one; its URL, or nothing after
 // saying why (several found and none chosen: each listed on standard output).
 std::optional<std::string> discover(CommandContext& context, const sync::SyncModule& module,
@@ -162,10 +151,7 @@ std::optional<std::string> discover(CommandContext& context, const sync::SyncMod
     return std::nullopt;
   }
   if (const caldav::FoundCalendar* chosen = choose(calendars, parsed.calendar, title)) return chosen->url;
-  for (const caldav::FoundCalendar& calendar : calendars)
-    context.out << (calendar.displayName.empty() ? lastPathSegment(calendar.url)
-                                                 : exchange::visibleText(calendar.displayName, kQuoted))
-                << "  " << exchange::visibleText(calendar.url, kQuoted) << "\n";
+  listCalendars(context, calendars);
   if (parsed.calendar.empty())
     context.err << "tembrola: " << host << " has " << calendars.size() << " calendars and none is titled \"" << title
                 << "\"; choose one with --calendar NAME; nothing linked\n";
@@ -219,13 +205,30 @@ int runLink(CommandContext& context, const Arguments& arguments) {
     sayFailure(context, *failure, shown, settings, host);
     return kStatusFailed;
   }
+  // The address typed is the calendar linked: one that has none links nothing, and no other
+  // calendar is looked for in its place (the server's root and well-known address aside).
+  if (failure != nullptr && !isServerEntry(link.url) &&
+      (failure->kind == caldav::FailureKind::kNotFound || failure->kind == caldav::FailureKind::kForbidden)) {
+    sayNoCalendar(context, *module, *failure, settings, shown);
+    return kStatusFailed;
+  }
+  if (info != nullptr && info->isCalendar && !parsed->calendar.empty() &&
+      !namesCollection(parsed->calendar, link.url, info->displayName)) {
+    context.err << "tembrola: the calendar at " << shown << " is "
+                << (info->displayName.empty() ? std::string("(no name)")
+                                              : "\"" + exchange::visibleText(info->displayName, kQuoted) + "\"")
+                << ", not \"" << exchange::visibleText(parsed->calendar, kQuoted) << "\"; nothing linked\n";
+    return kStatusFailed;
+  }
   if (info != nullptr && info->isCalendar && !info->holdsEvents) {
     context.err << "tembrola: " << shown << " is a calendar without events (tasks or journal only); nothing linked\n";
     return kStatusFailed;
   }
   std::string name;
+  bool readOnly = false;
   if (info != nullptr && info->isCalendar) {
     name = info->displayName;
+    readOnly = info->readOnly;
   } else {
     const auto found = discover(context, *module, settings, *parsed, title, shown, host);
     if (!found) return kStatusFailed;
@@ -236,10 +239,19 @@ int runLink(CommandContext& context, const Arguments& arguments) {
     auto again = module->openDavSession(settings);
     if (auto* opened = std::get_if<std::unique_ptr<caldav::DavSession>>(&again)) {
       auto look = (*opened)->describe();
-      if (const auto* seen = std::get_if<caldav::CollectionInfo>(&look)) name = seen->displayName;
+      if (const auto* seen = std::get_if<caldav::CollectionInfo>(&look)) {
+        name = seen->displayName;
+        readOnly = seen->readOnly;
+      }
     }
   }
 
+  // Two calendars here linked with one there would mix their entries at the next sync.
+  if (const directory::CalendarListing* other = linkedElsewhere(*opened->folder, opened->calendar->digit, link.url)) {
+    context.err << "tembrola: " << shown << " is linked with the calendar \"" << titleText(*other)
+                << "\" here already; nothing linked\n";
+    return kStatusFailed;
+  }
   const auto lock = lockCalendarForCommand(context, *opened->calendar, "link");
   if (!lock) return kStatusFailed;
   const auto file = sync::syncStatePath(opened->folder->path(), opened->calendar->digit);
@@ -247,6 +259,9 @@ int runLink(CommandContext& context, const Arguments& arguments) {
   // Linked again to the same calendar: what the last sync left still holds.
   sync::SyncState state = old && old->link.url == link.url ? *old : sync::SyncState{};
   state.link = link;
+  // The rights as the server gives them now: entries it refused before are offered again.
+  state.readOnly = readOnly;
+  state.keptHere.clear();
   if (const int error = sync::saveSyncState(file, state); error != 0) {
     context.err << "tembrola: cannot write " << file.filename().string() << ": " << std::strerror(error)
                 << "; nothing linked\n";
@@ -256,6 +271,9 @@ int runLink(CommandContext& context, const Arguments& arguments) {
   context.out << title << " is linked with the calendar " << quoted << " at " << shown;
   if (!link.user.empty()) context.out << " as " << exchange::visibleText(link.user, kQuoted);
   context.out << "; sync brings the two together\n";
+  if (readOnly)
+    context.out << "The server lets " << (link.user.empty() ? std::string("this user") : exchange::visibleText(link.user, kQuoted))
+                << " only read that calendar: sync brings its events here and sends nothing; changes here give way to the server's\n";
   if (old && old->link.url != link.url)
     context.err << "tembrola: the link to " << exchange::visibleText(old->link.url, kQuoted) << " is ended\n";
   // The timer syncs the folders recorded here, wherever the link was made from.

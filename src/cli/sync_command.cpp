@@ -77,7 +77,7 @@ bool syncOne(CommandContext& context, DataFolder& folder, const directory::Calen
   const auto editJournal = entries::editJournalPath(folder.path() / calendarName);
   std::vector<sync::EntryEdit> edits;
   for (const entries::EntryEdit& edit : entries::loadEditJournal(editJournal))
-    edits.push_back({sync::syncedEntryOf(edit.before), sync::syncedEntryOf(edit.after)});
+    edits.push_back({sync::syncedEntryOf(edit.before), sync::syncedEntryOf(edit.after), edit.deleted});
   sync::SyncRequest request{module, sessionSettingsFor(context, state.link), force, context.today, context.now, journal,
                                   std::move(edits)};
   ProgressLine progress(context, title);
@@ -89,6 +89,9 @@ bool syncOne(CommandContext& context, DataFolder& folder, const directory::Calen
     context.err << "tembrola: " << title << ": " << exchange::visibleText(note, kQuoted) << "\n";
   for (const std::string& problem : synced.problems)
     context.err << "tembrola: " << title << ": " << exchange::visibleText(problem, kQuoted) << "\n";
+  // Said once: each is settled, so the next sync does not meet it again.
+  for (const std::string& refused : synced.refused)
+    context.err << "tembrola: " << title << ": " << exchange::visibleText(refused, kQuoted) << "\n";
   if (synced.changedNothing) {
     folder.release();
     context.out << title << ": not synced\n";
@@ -100,7 +103,7 @@ bool syncOne(CommandContext& context, DataFolder& folder, const directory::Calen
                 << "); the calendar is as it was, the next sync does it again\n";
     return false;
   }
-  bool done = synced.problems.empty();
+  bool done = synced.problems.empty() && synced.refused.empty();
   bool recorded = true;
   if (!(synced.state == state)) {
     const auto file = sync::syncStatePath(folder.path(), calendar.digit);

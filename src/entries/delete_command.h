@@ -1,6 +1,7 @@
 // D-Delete on the entries screen: asks "Delete (y/N)" in the message area and, on "Y",
-// removes the entry under the bar. There is no undo; the calendar's file changes only
-// when the user leaves the calendar and confirms.
+// removes the entry under the bar (deleteStoredEntry, which writes it down for a linked
+// calendar's sync). There is no undo; the calendar's file changes only when the user
+// leaves the calendar and confirms.
 #pragma once
 
 #include <optional>

@@ -12,6 +12,7 @@ namespace tembrola::entries {
 namespace {
 constexpr std::string_view kHeader = "tembrola-edits 1";
 constexpr std::size_t kRecordHex = shell::entry_layout::kRecordLength * 2;
+constexpr std::string_view kDeletedMark = "-";  // where a deletion's "after" would stand
 constexpr std::size_t kMaxEdits = 1000;  // the oldest go first: a sync reads them long before
 constexpr std::size_t kMaxJournalBytes = (kRecordHex * 2 + 2) * (kMaxEdits + 1);
 
@@ -53,37 +54,55 @@ std::vector<EntryEdit> loadEditJournal(const std::filesystem::path& file) {
   std::size_t read = line.size();
   while (std::getline(in, line) && (read += line.size() + 1) <= kMaxJournalBytes) {
     EntryEdit edit;
-    if (line.size() != kRecordHex * 2 + 1 || line[kRecordHex] != ' ' ||
+    const std::string_view after = line.size() > kRecordHex ? std::string_view(line).substr(kRecordHex + 1) : "";
+    edit.deleted = after == kDeletedMark;
+    if (line.size() <= kRecordHex || line[kRecordHex] != ' ' ||
         !recordOf(std::string_view(line).substr(0, kRecordHex), edit.before) ||
-        !recordOf(std::string_view(line).substr(kRecordHex + 1), edit.after))
+        (!edit.deleted && !recordOf(after, edit.after)))
       return {};
     edits.push_back(std::move(edit));
   }
   return edits;
 }
 
-int recordEntryEdit(const std::filesystem::path& calendarFile, const shell::EntryRecord& before,
-                    const shell::EntryRecord& after) {
+namespace {
+// Adds the change of `before` (an Update's `after`, or a deletion) to the calendar's journal.
+int recordChange(const std::filesystem::path& calendarFile, const shell::EntryRecord& before,
+                 const shell::EntryRecord& after, bool deleted) {
   std::error_code error;
   if (!std::filesystem::exists(besideCalendar(calendarFile, ".SYN"), error)) return 0;
   const std::filesystem::path file = editJournalPath(calendarFile);
   std::vector<EntryEdit> edits = loadEditJournal(file);
   bool continued = false;
   for (EntryEdit& edit : edits) {
-    if (edit.after.whole() != before.whole()) continue;
+    if (edit.deleted || edit.after.whole() != before.whole()) continue;
     edit.after = after;  // an entry an earlier Update made: one change from the first
+    edit.deleted = deleted;
     continued = true;
     break;
   }
-  if (!continued) edits.push_back({before, after});
-  std::erase_if(edits, [](const EntryEdit& edit) { return edit.before.whole() == edit.after.whole(); });
+  if (!continued) edits.push_back({before, after, deleted});
+  std::erase_if(edits,
+                [](const EntryEdit& edit) { return !edit.deleted && edit.before.whole() == edit.after.whole(); });
   if (edits.size() > kMaxEdits) edits.erase(edits.begin(), edits.end() - kMaxEdits);
   std::ostringstream text;
   text << kHeader << "\n";
-  for (const EntryEdit& edit : edits) text << hexOf(edit.before.whole()) << " " << hexOf(edit.after.whole()) << "\n";
+  for (const EntryEdit& edit : edits)
+    text << hexOf(edit.before.whole()) << " " << (edit.deleted ? std::string(kDeletedMark) : hexOf(edit.after.whole()))
+         << "\n";
   platform::ReplacedFile replaced(file);
   if (const int created = replaced.create(); created != 0) return created;
   return replaced.commit(text.str());
+}
+}  // namespace
+
+int recordEntryEdit(const std::filesystem::path& calendarFile, const shell::EntryRecord& before,
+                    const shell::EntryRecord& after) {
+  return recordChange(calendarFile, before, after, false);
+}
+
+int recordEntryDeletion(const std::filesystem::path& calendarFile, const shell::EntryRecord& deleted) {
+  return recordChange(calendarFile, deleted, shell::EntryRecord(), true);
 }
 
 void removeEditJournal(const std::filesystem::path& file) {

@@ -24,6 +24,12 @@ EditedCalendar editedCalendar(const shell::App& app) {
 }
 
 bool deleteStoredEntry(EditedCalendar& calendar, int slot) {
+  if (slot < 1 || slot > calendar.entryCount) return false;
+  // Written down first, so a linked calendar's sync deletes the event whatever its date;
+  // a journal that cannot be written only leaves the sync to find the deletion by itself.
+  shell::EntryRecord deleted;
+  calendar.tables.readSlot(kTable, slot, deleted.whole());
+  recordEntryDeletion(calendar.file, deleted);
   const auto count = removeFromDateOrder(calendar.tables, kTable, calendar.entryCount, slot, calendar.move);
   if (!count) return false;
   calendar.entryCount = *count;

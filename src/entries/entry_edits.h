@@ -28,8 +28,10 @@ struct EditedCalendar {
 // The calendar open on the entries screen; the screen takes entryCount back after an edit.
 EditedCalendar editedCalendar(const shell::App& app);
 
-// D: takes out the entry in the slot (the entries behind it move up one). False for a slot
-// outside 1..entryCount, which changes nothing.
+// D: takes out the entry in the slot (the entries behind it move up one), written down
+// first in the edit journal so that a linked calendar's event goes too, whatever the
+// entry's date (Clean takes entries out without this). False for a slot outside
+// 1..entryCount, which changes nothing.
 bool deleteStoredEntry(EditedCalendar& calendar, int slot);
 
 // U: replaces the entry in the slot with `after`, written down first for a linked

@@ -246,8 +246,10 @@ class Reviser {
   static icalproperty* shiftedTimed(icalproperty_kind kind, const icaltimetype& time, long shift, const std::string& tzid) {
     icalproperty* property = timedProperty(kind, shiftedDay(time, shift), tzid.empty() ? nullptr : tzid.c_str());
     if (icaltime_is_utc(time)) {
+      // A UTC time carries no TZID, whatever zone name it was read under.
       icaltimetype utc = shiftedDay(time, shift);
       icalproperty_set_value(property, icalvalue_new_datetime(utc));
+      icalproperty_remove_parameter_by_kind(property, ICAL_TZID_PARAMETER);
     }
     return property;
   }

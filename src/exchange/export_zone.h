@@ -1,5 +1,8 @@
 // The zone timed events are written in: the local zone by its name, with its VTIMEZONE;
-// without a name for it, times are written in UTC.
+// without a name for it, or when the zone is UTC itself (UTC, Etc/UTC, ...), times are
+// written in UTC, which names no TZID. The VTIMEZONE holds only the observances the times
+// written reach (as the big calendar programs write them): the zone's rules of those
+// years, not its whole history.
 #pragma once
 
 #include <libical/ical.h>
@@ -24,6 +27,8 @@ class ExportZone {
   std::optional<std::string> name_;
   icaltimezone* zone_ = nullptr;
   bool used_ = false;
+  icaltimetype earliest_ = icaltime_null_time();  // in UTC, once used
+  icaltimetype latest_ = icaltime_null_time();
 };
 
 }  // namespace tembrola::exchange

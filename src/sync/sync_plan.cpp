@@ -52,6 +52,12 @@ class Pool {
     return std::nullopt;
   }
 
+  // Whether an entry the same as `entry` is left, without claiming it.
+  bool holds(const SyncedEntry& entry) const {
+    auto [first, last] = byIdentity_.equal_range(entry.identity());
+    return std::any_of(first, last, [&](const auto& at) { return !taken_[at.second]; });
+  }
+
   // Whether an entry left looks like a changed `gone`, without claiming it.
   bool holdsChangeOf(const SyncedEntry& gone) {
     const std::vector<bool> before = taken_;
@@ -125,6 +131,7 @@ class Planner {
   Plan run() {
     plan_.state = input_.state;
     plan_.state.items.clear();
+    plan_.state.keptHere.clear();
     plan_.linkedItems = static_cast<int>(input_.state.items.size());
     // Entries still here are claimed by their items before anything else looks.
     std::vector<Presence> presences;
@@ -133,19 +140,22 @@ class Planner {
     for (const SyncedItem& item : input_.state.items) known.insert(item.href);
     for (const ServerItem& item : input_.server.changed)
       if (!known.count(item.href)) newItem(item);
+    // Entries the server refused to store stay here, not sent again; gone here, forgotten.
+    for (const SyncedEntry& entry : input_.state.keptHere)
+      if (auto here = pool_.take(entry)) plan_.state.keptHere.push_back(std::move(*here));
     // What the server changed claims its entries before changes here are looked for.
     for (std::size_t i = 0; i < input_.state.items.size(); ++i) {
       const SyncedItem& item = input_.state.items[i];
       const auto changed = changed_.find(item.href);
       if (removed_.count(item.href))
         removedThere(presences[i]);
-      else if (changed != changed_.end() && changed->second->etag != item.etag)
+      else if (changed != changed_.end() && changedSince(item, *changed->second))
         changedThere(item, presences[i], *changed->second);
     }
     for (std::size_t i = 0; i < input_.state.items.size(); ++i) {
       const SyncedItem& item = input_.state.items[i];
       const auto changed = changed_.find(item.href);
-      if (removed_.count(item.href) || (changed != changed_.end() && changed->second->etag != item.etag)) continue;
+      if (removed_.count(item.href) || (changed != changed_.end() && changedSince(item, *changed->second))) continue;
       unchangedThere(item, presences[i], changed != changed_.end() ? changed->second : nullptr);
     }
     plan_.uploads = pool_.left();
@@ -156,6 +166,10 @@ class Planner {
   }
 
  private:
+  static bool changedSince(const SyncedItem& old, const ServerItem& now) {
+    return now.listedChanged || now.etag != old.etag;
+  }
+
   struct Presence {
     std::vector<SyncedEntry> here;     // its entries the calendar still holds
     std::vector<SyncedEntry> missing;  // gone since, from today on
@@ -166,10 +180,25 @@ class Planner {
     for (const SyncedEntry& entry : item.entries) {
       if (auto here = pool_.take(entry))
         presence.here.push_back(std::move(*here));
-      else if (entry.status == kPermanent || !entry.isBefore(input_.today))
+      else if (entry.status == kPermanent || !entry.isBefore(input_.today) || changedOnPurpose(entry))
         presence.missing.push_back(entry);  // the past that left is history (Clean): forgotten
     }
     return presence;
+  }
+
+  // A past entry inside the window that the edits written down deleted, or updated into an
+  // entry the calendar holds: a deliberate change its event follows.
+  bool changedOnPurpose(const SyncedEntry& entry) const {
+    if (beforeWindow(entry)) return false;
+    return std::any_of(input_.edits.begin(), input_.edits.end(), [&](const EntryEdit& edit) {
+      return edit.before.sameAs(entry) && (edit.deleted || pool_.holds(edit.after));
+    });
+  }
+
+  // An entry Delete took out on purpose: a deletion, never looked at as a change.
+  bool deletedOnPurpose(const SyncedEntry& entry) const {
+    return std::any_of(input_.edits.begin(), input_.edits.end(),
+                       [&](const EntryEdit& edit) { return edit.deleted && edit.before.sameAs(entry); });
   }
 
   // The entry here that stands for `entry`: one the item had, else one no item has.
@@ -237,7 +266,7 @@ class Planner {
     if (removedAny && linked.entries.empty() && now.entries.empty()) ++plan_.deletedHere;
     // Changed here as well: the version here stays here and goes there as an event of its own.
     for (const SyncedEntry& gone : presence.missing)
-      if (pool_.holdsChangeOf(gone)) ++plan_.conflicts;
+      if (!deletedOnPurpose(gone) && pool_.holdsChangeOf(gone)) ++plan_.conflicts;
     plan_.state.items.push_back(std::move(linked));
   }
 
@@ -271,7 +300,7 @@ class Planner {
         edit.leftOut.push_back(gone.occurrence);  // a changed occurrence: left out, the new entry sent on its own
         continue;
       }
-      if (!edit.changedTo) {
+      if (!edit.changedTo && !deletedOnPurpose(gone)) {
         if (auto now = takeEditOf(gone)) {
           edit.changedFrom = gone;
           edit.changedTo = now;
@@ -298,6 +327,7 @@ class Planner {
     SyncedItem before = kept;
     before.entries.insert(before.entries.end(), presence.missing.begin(), presence.missing.end());
     for (const SyncedEntry& gone : presence.missing) {
+      if (deletedOnPurpose(gone)) continue;
       const auto now = pool_.takeNewTextOf(gone);
       if (!now) continue;
       // A new text on one day: the event and all its days here take it.

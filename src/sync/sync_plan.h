@@ -8,19 +8,23 @@
 // - An entry of a known item gone from the calendar that an Update replaced (the edits
 //   written down) was changed into the new entry, whatever changed.
 // - An entry of a known item gone from the calendar: dated before today it is history (Clean
-//   took it) and nothing happens there, unless it is a P entry, which Clean moves on instead
-//   of taking; else, when a new entry here has its text or its
+//   took it, or it fell out of the window) and nothing happens there, unless it is a P
+//   entry, which Clean moves on instead of taking, or the edits written down say it was
+//   deleted or updated on purpose (and it is inside the window); a deletion written down is
+//   a deletion, never taken for a change; else, when a new entry here has its text or its
 //   date, the entry was changed: the event is changed (an occurrence of a repeating event is
 //   left out and the new entry becomes an event of its own); else it was deleted: the event
 //   is deleted (an occurrence is left out; a series is never deleted for that).
-// - An item changed on the server replaces its entries here; one deleted there removes
+// - An item changed on the server (another ETag, or named as changed by its sync report)
+//   replaces its entries here; one deleted there removes
 //   them. Changed on both sides: both versions are kept on both sides (a conflict). Deleted
 //   on one side and changed on the other: the change wins on both sides.
 // - An event over several days stays one event: a new text on any of its days renames it
 //   and all its days here; its first or last days deleted here make an all-day event
 //   shorter; days deleted in the middle (or of a timed event) stay there and are counted as
 //   left on the server; all its days deleted delete it.
-// - Entries here that no item stands for are sent as new events (year markers never).
+// - Entries here that no item stands for are sent as new events (year markers never),
+//   except those the server refused to store (kept here), unless a new server item gives them.
 // - Before the window nothing here is removed because the server no longer gives it.
 #pragma once
 
@@ -41,6 +45,9 @@ struct ServerItem {
   std::vector<SyncedEntry> entries;       // what it gives inside the window
   std::vector<SyncedEntry> earlyEntries;  // what it gives before the window: matched, never added
   int outside = 0;                        // its events outside the window
+  // The server named it as changed (a sync report): changed, even when its ETag looks the
+  // same (a server may give a re-created item an ETag it gave before).
+  bool listedChanged = false;
 };
 
 // What the server holds now, next to the state: items not named here are as they were.
@@ -49,10 +56,11 @@ struct ServerView {
   std::vector<ServerItem> changed;   // new, changed, or read again for want of room before
 };
 
-// An entry here replaced by another (before, after).
+// An entry here replaced by another (before, after), or deleted on purpose.
 struct EntryEdit {
   SyncedEntry before;
   SyncedEntry after;
+  bool deleted = false;  // `after` is of no meaning then
 };
 
 struct PlanInput {
@@ -61,7 +69,7 @@ struct PlanInput {
   ServerView server;
   shell::CivilDate today;
   shell::CivilDate windowFirst;
-  std::vector<EntryEdit> edits = {};  // entries here an Update replaced, as written down
+  std::vector<EntryEdit> edits = {};  // entries here an Update replaced or Delete took, as written down
 };
 
 // A day as YYYYMMDD, the form the state keeps windows in.

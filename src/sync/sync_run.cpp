@@ -158,9 +158,9 @@ class Run {
         Listing listing{{}, {}, found.syncToken, {}, {}};
         for (const auto& item : found.changed) listing.named[item.href] = item.etag;
         listing.namedRemoved.insert(found.removed.begin(), found.removed.end());
-        for (auto& item : found.changed)
-          if (const auto at = known.find(item.href); at == known.end() || at->second != item.etag)
-            listing.changed.push_back(std::move(item));
+        // Every item the report names is read: a server may give a changed item an ETag
+        // it gave before (a counter that starts again when an item is made anew).
+        for (auto& item : found.changed) listing.changed.push_back(std::move(item));
         for (auto& href : found.removed)
           if (known.count(href)) listing.removed.push_back(std::move(href));
         return listing;
@@ -311,7 +311,12 @@ class Run {
     auto& items = std::get<std::vector<caldav::ItemData>>(fetched);
     // An item gone between the listing and the reading is seen again by the next sync.
     if (items.size() < hrefs.size()) complete = false;
-    for (const caldav::ItemData& data : items) view.changed.push_back(serverItemOf(data));
+    std::set<std::string> listed;
+    for (const caldav::ItemVersion& item : listing.changed) listed.insert(item.href);
+    for (const caldav::ItemData& data : items) {
+      view.changed.push_back(serverItemOf(data));
+      view.changed.back().listedChanged = listed.count(data.href) > 0;
+    }
     return true;
   }
 
@@ -431,22 +436,34 @@ class Run {
                          request_.module.writeEventObject(entryRecordOf(entry, request_.today), uid, request_.now),
                          entry});
     }
+    if (state_.readOnly) return settleReadOnly(plan, created);
     if (!writeJournal(plan.edits, created)) return;
-    if (!edit(plan.edits)) return;
     const int total = static_cast<int>(plan.removals.size() + plan.uploads.size());
     int done = 0;
     const auto told = [&] {
       if (request_.progress) request_.progress(++done, total);
     };
+    // Deletions first: on a full server they make the room the rest may need.
     for (const ItemRemoval& removal : plan.removals) {
-      if (const auto failure = dav_->remove(removal.href, removal.etag)) return stop(*failure);
+      if (const auto failure = dav_->remove(removal.href, removal.etag)) {
+        if (failure->kind != FailureKind::kForbidden) return stop(*failure);
+        removalRefused(removal.href, "(" + std::to_string(failure->httpStatus) + ")");
+        told();
+        continue;
+      }
       std::erase_if(result_.state.items, [&](const SyncedItem& item) { return item.href == removal.href; });
       erased_.insert(removal.href);
       ++result_.counts.deletedThere;
       told();
     }
+    if (!edit(plan.edits)) return;
     for (const NewEvent& event : created) {
       auto answer = dav_->create(event.name, event.ics);
+      if (const Failure* failure = failureOf(answer); failure != nullptr && failure->kind == FailureKind::kForbidden) {
+        createRefused(event.entry, "(" + std::to_string(failure->httpStatus) + ")");
+        told();
+        continue;
+      }
       if (const Failure* failure = failureOf(answer); failure != nullptr && failure->kind == FailureKind::kPrecondition)
         if (auto stored = storedAlready(event)) answer = *stored;
       if (const Failure* failure = failureOf(answer)) {
@@ -522,18 +539,22 @@ class Run {
       stop(*failure);
       return false;
     }
-    std::map<std::string, std::string> objects;
-    for (const caldav::ItemData& data : std::get<std::vector<caldav::ItemData>>(fetched)) objects[data.href] = data.ics;
+    std::map<std::string, const caldav::ItemData*> objects;
+    for (const caldav::ItemData& data : std::get<std::vector<caldav::ItemData>>(fetched)) objects[data.href] = &data;
     for (const ItemEdit& edit : edits) {
       const auto object = objects.find(edit.href);
       if (object == objects.end()) {
         goneThere(edit.href);
         continue;
       }
+      if (state_.readOnly) {
+        editRefused(edit, *object->second, kReadOnly);
+        continue;
+      }
       exchange::ObjectRevision revision{edit.leftOut, std::nullopt};
       if (edit.changedFrom && edit.changedTo) revision.change = changeOf(*edit.changedFrom, *edit.changedTo);
       if (edit.days) revision.days = exchange::DaySpan{edit.days->first, edit.days->second};
-      auto revised = revisedObject(object->second, revision);
+      auto revised = revisedObject(object->second->ics, revision);
       if (const auto* error = std::get_if<exchange::ReadError>(&revised)) {
         // Never tried again: what changed here goes as an event of its own.
         result_.notes.push_back(edit.href + ": " + error->message + "; the entry changed here goes as a new event");
@@ -544,6 +565,10 @@ class Run {
       auto replaced = dav_->replace(edit.href, edit.etag, std::get<std::string>(revised));
       if (const Failure* failure = failureOf(replaced); failure != nullptr && failure->kind == FailureKind::kNotFound) {
         goneThere(edit.href);
+        continue;
+      }
+      if (const Failure* failure = failureOf(replaced); failure != nullptr && failure->kind == FailureKind::kForbidden) {
+        editRefused(edit, *object->second, "(" + std::to_string(failure->httpStatus) + ")");
         continue;
       }
       if (const Failure* failure = failureOf(replaced)) {
@@ -562,6 +587,107 @@ class Run {
       result_.counts.deletedThere += static_cast<int>(edit.leftOut.size());
     }
     return true;
+  }
+
+  // --- refused there: the server's copy wins, an entry made here stays here ---
+
+  static constexpr const char* kReadOnly = "(the calendar is read-only there)";
+
+  // A calendar the server said is read-only: nothing is sent, every change here is settled
+  // as a refused one.
+  void settleReadOnly(const Plan& plan, const std::vector<NewEvent>& created) {
+    for (const ItemRemoval& removal : plan.removals) removalRefused(removal.href, kReadOnly);
+    edit(plan.edits);
+    for (const NewEvent& event : created) createRefused(event.entry, kReadOnly);
+  }
+
+  void createRefused(const SyncedEntry& entry, const std::string& why) {
+    result_.state.keptHere.push_back(entry);
+    result_.refused.push_back(entryText(entry) + ": the server does not allow adding it " + why +
+                              "; it stays here only and is not sent again");
+  }
+
+  void removalRefused(const std::string& href, const std::string& why) {
+    const std::string named = namedEntries(href);
+    auto fetched = dav_->fetch({href});
+    const auto* items = std::get_if<std::vector<caldav::ItemData>>(&fetched);
+    if (items == nullptr || items->empty()) {
+      // Not read: the next sync lists the calendar afresh and reads it then.
+      for (SyncedItem& item : result_.state.items)
+        if (item.href == href) item.etag.clear();
+      result_.state.relist = true;
+      result_.refused.push_back(named + ": the server does not allow deleting its event " + why +
+                                "; the next sync brings it back here");
+      return;
+    }
+    takeServerCopy(href, {}, items->front());
+    result_.refused.push_back(named + ": the server does not allow deleting its event " + why +
+                              "; the server's copy is back here");
+  }
+
+  void editRefused(const ItemEdit& edit, const caldav::ItemData& data, const std::string& why) {
+    // Named as the user knows it now: the entry as changed here.
+    const std::string named = edit.changedTo ? entryText(edit.standsFor ? *edit.standsFor : *edit.changedTo)
+                                             : namedEntries(edit.href);
+    takeServerCopy(edit.href, entriesAfter(edit), data);
+    result_.refused.push_back(named + ": the server does not allow changing its event " + why +
+                              "; the server's version is back here");
+  }
+
+  // The item as the server has it replaces what stands for it here (`here`: its entries in
+  // the calendar now).
+  void takeServerCopy(const std::string& href, std::vector<SyncedEntry> here, const caldav::ItemData& data) {
+    const ServerItem server = serverItemOf(data);
+    SyncedItem* item = nullptr;
+    for (SyncedItem& known : result_.state.items)
+      if (known.href == href) item = &known;
+    if (item == nullptr) return;
+    item->etag = data.etag.empty() ? item->etag : data.etag;
+    item->outside = server.outside;
+    item->waiting = 0;
+    item->entries.clear();
+    for (const SyncedEntry& entry : server.earlyEntries) {
+      const auto found = std::find_if(here.begin(), here.end(), [&](const SyncedEntry& e) { return e.sameAs(entry); });
+      if (found == here.end()) continue;
+      item->entries.push_back(*found);
+      here.erase(found);
+    }
+    std::vector<SyncedEntry> comeBack;
+    for (const SyncedEntry& entry : server.entries) {
+      const auto found = std::find_if(here.begin(), here.end(), [&](const SyncedEntry& e) { return e.sameAs(entry); });
+      if (found == here.end()) {
+        comeBack.push_back(entry);
+        continue;
+      }
+      item->entries.push_back(*found);
+      here.erase(found);
+    }
+    for (const SyncedEntry& entry : here)
+      if (removeHere(entry)) ++result_.counts.deletedHere;
+    for (const SyncedEntry& entry : comeBack) {
+      const exchange::ImportSummary added = exchange::addImportedEntries(tables_, table_, entryCount_,
+                                                                         {importedEntryOf(entry)}, request_.today);
+      entryCount_ = added.entryCount;
+      if (added.added == 1) {
+        ++result_.counts.received;
+        item->entries.push_back(entry);
+      } else if (added.didNotFit == 1) {
+        ++item->waiting;
+      }
+    }
+  }
+
+  // The entries here an item stands for, for a message.
+  std::string namedEntries(const std::string& href) const {
+    for (const SyncedItem& item : result_.state.items)
+      if (item.href == href && !item.entries.empty()) return entryText(item.entries.front());
+    return href;
+  }
+
+  static std::string entryText(const SyncedEntry& entry) {
+    char date[16];
+    std::snprintf(date, sizeof date, "%04d-%02d-%02d", entry.year, entry.month, entry.day);
+    return std::string(date) + " \"" + entry.text + "\"";
   }
 
   // An event to change is no longer there: the next sync lists the collection afresh and

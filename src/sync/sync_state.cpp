@@ -89,6 +89,12 @@ std::string writeSyncState(const SyncState& state) {
   out << "synced " << (state.synced ? 1 : 0) << "\n";
   if (state.relist) out << "relist 1\n";
   if (state.windowFirst != 0) out << "window " << state.windowFirst << " " << state.windowLast << "\n";
+  if (state.readOnly) out << "readonly 1\n";
+  for (const SyncedEntry& entry : state.keptHere) {
+    char date[32];
+    std::snprintf(date, sizeof date, "%04d %02d %02d", entry.year, entry.month, entry.day);
+    out << "kept " << date << " " << word(std::string(1, entry.status)) << " " << word(entry.text) << "\n";
+  }
   for (const SyncedItem& item : state.items) {
     out << "item " << word(item.href) << " " << word(item.etag) << " " << item.waiting << " " << item.outside
         << "\n";
@@ -137,6 +143,14 @@ std::optional<SyncState> readSyncState(std::string_view text, std::string& probl
       state.synced = words[1] == "1";
     } else if (kind == "relist" && words.size() == 2 && (words[1] == "0" || words[1] == "1")) {
       state.relist = words[1] == "1";
+    } else if (kind == "readonly" && words.size() == 2 && (words[1] == "0" || words[1] == "1")) {
+      state.readOnly = words[1] == "1";
+    } else if (kind == "kept" && words.size() == 6) {
+      const auto year = number(words[1]), month = number(words[2]), day = number(words[3]);
+      const auto status = unword(words[4]);
+      const auto entryText = unword(words[5]);
+      if (!year || !month || !day || !status || status->size() != 1 || !entryText) return bad("a bad kept entry");
+      state.keptHere.push_back({*year, *month, *day, (*status)[0], *entryText, {}});
     } else if (kind == "window" && words.size() == 3 && number(words[1]) && number(words[2])) {
       // A window without its first day is not known, whatever its last day says; it is
       // written only when known.

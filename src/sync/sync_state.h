@@ -10,6 +10,8 @@
 //   synced 0|1
 //   relist 1                         only when the next sync lists the collection afresh
 //   window YYYYMMDD YYYYMMDD         the days the syncs so far read events for, when known
+//   readonly 1                       only when the server said the calendar is read-only
+//   kept YYYY MM DD S TEXT           one per entry made here the server refused: kept here
 //   item HREF ETAG WAITING OUTSIDE   one per server item, followed by its entries:
 //   entry YYYY MM DD S OCCURRENCE TEXT
 //   end
@@ -56,7 +58,12 @@ struct SyncState {
   // events outside them are read again when the window now reaches days they did not.
   int windowFirst = 0;
   int windowLast = 0;
+  // The server said (when linked) that this user may not write the calendar: nothing is
+  // sent, what changed here is settled as a refused write is.
+  bool readOnly = false;
   std::vector<SyncedItem> items;
+  // Entries made here that the server refused to store (403): they stay here, never sent again.
+  std::vector<SyncedEntry> keptHere;
 
   friend bool operator==(const SyncState&, const SyncState&) = default;
 };

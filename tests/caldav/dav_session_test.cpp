@@ -555,6 +555,21 @@ TEST(DavSessionAnswersTest, ReplaceAndRemoveSendIfMatch) {
   EXPECT_NE(seen[1].find("If-Match: \"v2\"\r\n"), std::string::npos) << seen[1];
 }
 
+TEST(DavSessionAnswersTest, AWeakEtagGoesInIfMatchWithoutItsWeakMark) {
+  std::vector<std::string> seen;
+  CannedHttpServer server([&](const std::string& request) -> std::optional<std::string> {
+    seen.push_back(request);
+    return CannedHttpServer::answer(204, "", "");
+  });
+  auto session = openOrFail({server.url("/cal/"), "ana", "pw", {}});
+  ASSERT_TRUE(session);
+  answerOf(session->replace("/cal/a.ics", "W/\"v1\"", "X"));
+  EXPECT_EQ(session->remove("/cal/b.ics", "W/\"v2\""), std::nullopt);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_NE(seen[0].find("If-Match: \"v1\"\r\n"), std::string::npos) << seen[0];
+  EXPECT_NE(seen[1].find("If-Match: \"v2\"\r\n"), std::string::npos) << seen[1];
+}
+
 std::string response(const std::string& href, const std::string& prop, int status = 200) {
   return "<d:response><d:href>" + href + "</d:href><d:propstat><d:prop>" + prop +
          "</d:prop><d:status>HTTP/1.1 " + std::to_string(status) + " X</d:status></d:propstat></d:response>";

@@ -216,6 +216,25 @@ TEST_F(EntryForm, UpdateOfALinkedCalendarWritesDownTheEntryItReplaced) {
   }
 }
 
+// Delete writes down the entry it took, so that the sync deletes its event whatever its
+// date; Clean writes nothing (past entries it takes keep their events).
+TEST_F(EntryForm, DeleteOfALinkedCalendarWritesDownTheEntryAndCleanDoesNot) {
+  std::ofstream(file("TEMBROL1.SYN")) << "tembrola-sync 1\nend\n";
+  std::filesystem::remove(file("TEMBROL1.EDT"));
+  withCalendar({{1991, 6, 1, 'T', "Old talk"}, {1991, 6, 8, 'T', "Old lunch"}, {1991, 7, 8, 'T', "Gym"}});
+  console.press(ScanCode::kDown);
+  console.type("dy");  // the lunch, a past day
+  console.press(ScanCode::kDown);
+  console.type("cy");  // Clean above the Gym: the talk
+  runFrom(shell::Step::kEntriesFromTop);
+  ASSERT_EQ(stored(), (std::vector<Stored>{{1991, 7, 8, 'T', "Gym"}}));
+  const std::vector<EntryEdit> edits = loadEditJournal(file("TEMBROL1.EDT"));
+  ASSERT_EQ(edits.size(), 1u);
+  EXPECT_TRUE(edits[0].deleted);
+  EXPECT_EQ(edits[0].before.eventText().substr(0, 10), "Old lunch ");
+  EXPECT_EQ(edits[0].before.monthDay(), "06/08");
+}
+
 TEST_F(EntryForm, DailyPropagationSkipsWeekendsWithoutCountingThem) {
   struct Case {
     const char* date;

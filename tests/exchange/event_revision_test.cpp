@@ -105,6 +105,29 @@ TEST(EventRevision, AnEventInUtcMovesToAnotherDayInUtc) {
   EXPECT_EQ(event->line("DTSTART")->parameters.count("TZID"), 0u);
 }
 
+// A time read under a UTC zone name (TZID=Etc/UTC, as a UTC machine wrote it) moves as a
+// UTC time, which carries no TZID (RFC 5545 3.3.5): never "TZID=Etc/UTC:...Z".
+TEST(EventRevision, AnEventInAUtcZoneMovesWithoutATzidOnItsUtcTime) {
+  constexpr const char* kEtcUtcEvent =
+      "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Phone//EN\r\n"
+      "BEGIN:VEVENT\r\nUID:choir\r\nDTSTAMP:20261101T100000Z\r\n"
+      "DTSTART;TZID=Etc/UTC:20261223T180000\r\nDTEND;TZID=Etc/UTC:20261223T190000\r\nSUMMARY:Choir\r\n"
+      "END:VEVENT\r\nEND:VCALENDAR\r\n";
+  const testing::LocalZone utc("Etc/UTC");
+  const auto calendar = revised(kEtcUtcEvent, {{}, EntryChange{entry(2026, 12, 23, "18:00 Choir"),
+                                                                  entry(2026, 12, 30, "18:00 Choir")}});
+  const auto* event = child(calendar, "VEVENT");
+  ASSERT_NE(event, nullptr);
+  for (const char* name : {"DTSTART", "DTEND"}) {
+    SCOPED_TRACE(name);
+    const testing::ContentLine* line = event->line(name);
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(line->value.back() != 'Z' || line->parameters.count("TZID") == 0) << line->value;
+    EXPECT_EQ(line->value.substr(0, 15), name == std::string("DTSTART") ? "20261230T180000" : "20261230T190000");
+  }
+  EXPECT_EQ(event->line("SEQUENCE")->value, "1");
+}
+
 TEST(EventRevision, ANewTimeOfDayIsTheLocalZonesAndTheLengthStays) {
   const testing::LocalZone berlin("Europe/Berlin");
   const auto calendar = revised(kPhoneEvent, {{}, EntryChange{entry(2026, 12, 20, "15:00 Dentist"),

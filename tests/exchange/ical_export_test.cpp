@@ -156,6 +156,41 @@ TEST(IcalExport, TimedEntriesAreTimedEventsInTheLocalZoneWithItsTimezone) {
   EXPECT_EQ(calendar.children[5].line("RRULE")->value, "FREQ=YEARLY");
 }
 
+// One timed event carries the zone's rules now, not its history since 1893: about 1 KB.
+TEST(IcalExport, ATimedEventCarriesOnlyTheObservancesItsTimesReach) {
+  if (!std::filesystem::exists("/usr/share/zoneinfo/Europe/Berlin")) GTEST_SKIP() << "no time zone data";
+  const testing::LocalZone berlin("Europe/Berlin");
+  const std::string ics =
+      writeEventObject(testing::makeEntry({2026, 12, 23, 'T', "18:00 Choir"}), "choir@tembrola", kStamp);
+  EXPECT_LE(ics.size(), 1100u) << ics;
+  const testing::IcalComponent calendar = testing::readComponents(ics);
+  ASSERT_EQ(calendar.children.size(), 2u);
+  const testing::IcalComponent& zone = calendar.children[0];
+  ASSERT_EQ(zone.kind, "VTIMEZONE");
+  EXPECT_GE(zone.children.size(), 1u);
+  EXPECT_LE(zone.children.size(), 2u) << ics;
+  for (const testing::IcalComponent& observance : zone.children)
+    EXPECT_NE(observance.line("TZOFFSETFROM")->value, "+005328") << "the zone's history since 1893";
+  EXPECT_EQ(calendar.children[1].line("DTSTART")->value, "20261223T180000");
+  EXPECT_EQ(calendar.children[1].line("DTSTART")->parameters.at("TZID"), "Europe/Berlin");
+}
+
+// On a machine whose zone is UTC by any of its names, times are UTC and name no TZID.
+TEST(IcalExport, AUtcZoneWritesUtcTimesWithoutTzid) {
+  for (const char* tz : {"UTC", "Etc/UTC", "Etc/UCT", "Zulu"}) {
+    SCOPED_TRACE(tz);
+    const testing::LocalZone utc(tz);
+    const std::string ics =
+        writeEventObject(testing::makeEntry({2026, 12, 23, 'T', "18:00 Choir"}), "choir@tembrola", kStamp);
+    const testing::IcalComponent calendar = testing::readComponents(ics);
+    ASSERT_EQ(calendar.children.size(), 1u) << ics;
+    const testing::ContentLine* start = calendar.children[0].line("DTSTART");
+    ASSERT_NE(start, nullptr);
+    EXPECT_EQ(start->value, "20261223T180000Z");
+    EXPECT_EQ(start->parameters.count("TZID"), 0u);
+  }
+}
+
 TEST(IcalExport, TimedEntriesComeBackExactlyWhenTheExportIsImported) {
   for (const char* tz : {"Europe/Berlin", "America/New_York", "UTC", "CET-1CEST,M3.5.0,M10.5.0/3"}) {
     SCOPED_TRACE(tz);

@@ -82,7 +82,9 @@ TEST_P(Discovery, AmongSeveralTheNamedOrTheSameTitledIsChosenElseAllAreListed) {
       {"by title", {"link", "family ", root, "--user", server->user()}, family},
       {"by display name", {"link", "Work", root, "--user", server->user(), "--calendar", "tembrola TESTS"},
        server->calendarUrl()},
-      {"by path segment", {"link", "Work", root, "--user", server->user(), "--calendar", "family"}, family},
+      // Family here is linked with "family" now: one server calendar is linked once.
+      {"by path segment", {"link", "Work", root, "--user", server->user(), "--calendar", "tembrola"},
+       server->calendarUrl()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

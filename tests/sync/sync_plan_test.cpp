@@ -52,7 +52,7 @@ struct Case {
   std::vector<SyncedEntry> local;
   ServerView server;
   std::vector<std::string> steps;  // sorted
-  std::vector<EntryEdit> edits = {};  // Updates written down here
+  std::vector<EntryEdit> edits = {};  // Updates and Deletes written down here
 };
 
 const SyncedEntry kDentist = e(2026, 12, 20, "Dentist");
@@ -64,6 +64,10 @@ const SyncedEntry kWeekly2 = e(2026, 12, 21, "09:00 Standup", 'T', "20261221T090
 // An all-day trip over three days, and a party from 22:00 to past midnight.
 const std::vector<SyncedEntry> kTrip{e(2026, 12, 20, "Trip"), e(2026, 12, 21, "Trip"), e(2026, 12, 22, "Trip")};
 const std::vector<SyncedEntry> kLateParty{e(2026, 12, 20, "22:00 Party"), e(2026, 12, 21, "Party")};
+
+// A talk five days ago, and a trip that began two days ago.
+const SyncedEntry kPastTalk = e(2026, 12, 8, "Talk");
+const std::vector<SyncedEntry> kPastTrip{e(2026, 12, 11, "Trip"), e(2026, 12, 12, "Trip"), e(2026, 12, 13, "Trip")};
 
 const Case kCases[] = {
     {"ANewTextOnOneDayOfAMultiDayEventRenamesTheEventAndAllItsDays",
@@ -221,6 +225,68 @@ const Case kCases[] = {
      {},
      {"delete @/c/x1.ics"},
      {{kDentist, kGym}}},
+    // Past days inside the window: a deliberate U or D reaches the event, Clean does not.
+    {"APastUpdateWrittenDownChangesTheEvent",
+     {{"/c/x1.ics", "e1", {kPastTalk}, 0, 0}},
+     {e(2026, 12, 8, "Talk on sync")},
+     {},
+     {"change @/c/x1.ics 2026-12-08 Talk -> 2026-12-08 Talk on sync"},
+     {{kPastTalk, e(2026, 12, 8, "Talk on sync")}}},
+    {"APastUpdateToAnotherDayWrittenDownMovesTheEvent",
+     {{"/c/x1.ics", "e1", {kPastTalk}, 0, 0}},
+     {e(2026, 12, 9, "Talk moved")},
+     {},
+     {"change @/c/x1.ics 2026-12-08 Talk -> 2026-12-09 Talk moved"},
+     {{kPastTalk, e(2026, 12, 9, "Talk moved")}}},
+    {"APastDeleteWrittenDownDeletesTheEvent",
+     {{"/c/x1.ics", "e1", {kPastTalk}, 0, 0}},
+     {},
+     {},
+     {"delete @/c/x1.ics"},
+     {{kPastTalk, {}, true}}},
+    {"APastEntryCleanTookKeepsItsEventThoughAnOlderUpdateWasWrittenDown",
+     {{"/c/x1.ics", "e1", {kPastTalk}, 0, 0}},
+     {},
+     {},
+     {},
+     {{kPastTalk, e(2026, 12, 8, "Talk on sync")}}},
+    {"APastEntryCleanTookWithoutAnEditKeepsItsEvent",
+     {{"/c/x1.ics", "e1", {kPastTalk}, 0, 0}, {"/c/x2.ics", "e1", {kDentist}, 0, 0}},
+     {kDentist},
+     {},
+     {},
+     {{kDentist, e(2026, 12, 20, "Dentist 9:00")}}},
+    {"ADeleteBeforeTheWindowLeavesTheEventAlone",
+     {{"/c/x1.ics", "e1", {e(2026, 10, 1, "Autumn fair")}, 0, 0}},
+     {},
+     {},
+     {},
+     {{e(2026, 10, 1, "Autumn fair"), {}, true}}},
+    {"ADeleteWrittenDownIsNeverTakenForAChange",
+     {{"/c/x1.ics", "e1", {kDentist}, 0, 0}},
+     {e(2026, 12, 20, "Haircut")},
+     {},
+     {"delete @/c/x1.ics", "send 2026-12-20 Haircut"},
+     {{kDentist, {}, true}}},
+    {"APastDayOfAMultiDayEventRenamedWrittenDownRenamesTheEvent",
+     {{"/c/trip.ics", "e1", kPastTrip, 0, 0}},
+     {e(2026, 12, 11, "Trip to Rome"), e(2026, 12, 12, "Trip"), e(2026, 12, 13, "Trip")},
+     {},
+     {"add 2026-12-12 Trip to Rome @/c/trip.ics", "add 2026-12-13 Trip to Rome @/c/trip.ics",
+      "change @/c/trip.ics 2026-12-11 Trip -> 2026-12-11 Trip to Rome", "remove here 2026-12-12 Trip",
+      "remove here 2026-12-13 Trip"},
+     {{kPastTrip[0], e(2026, 12, 11, "Trip to Rome")}}},
+    {"APastFirstDayOfAMultiDayEventDeletedWrittenDownMakesItBeginLater",
+     {{"/c/trip.ics", "e1", kPastTrip, 0, 0}},
+     {e(2026, 12, 12, "Trip"), e(2026, 12, 13, "Trip")},
+     {},
+     {"days @/c/trip.ics 2026-12-12 to 2026-12-13 "},
+     {{kPastTrip[0], {}, true}}},
+    {"PastDaysOfAMultiDayEventCleanTookLeaveItAlone",
+     {{"/c/trip.ics", "e1", kPastTrip, 0, 0}},
+     {e(2026, 12, 13, "Trip")},
+     {},
+     {}},
     {"APermanentAndATemporaryEntryOfOneDayAndTextAreTwo",
      {},
      {e(2026, 12, 24, "Eve"), e(2026, 12, 24, "Eve", 'P')},
@@ -263,6 +329,32 @@ TEST(SyncPlan, TheStateLinksWhatWasMatchedAndKeepsChangedItemsAsTheyWereUntilCon
   EXPECT_EQ(items["/c/x3.ics"].entries, std::vector<SyncedEntry>{kGym});
   ASSERT_EQ(plan.removals.size(), 1u);
   EXPECT_EQ(plan.removals[0].href, "/c/x3.ics");
+}
+
+TEST(SyncPlan, AnEntryTheServerRefusedStaysHereUnsentAndIsForgottenOnceGone) {
+  SyncState state;
+  state.keptHere = {kParty};
+  const Plan kept = planSync({state, {kParty, kGym}, {}, kToday, kWindowFirst});
+  EXPECT_EQ(stepsOf(kept), std::vector<std::string>{"send 2026-12-21 Gym"});
+  EXPECT_EQ(kept.state.keptHere, std::vector<SyncedEntry>{kParty});
+  // A new event on the server that gives it links it; gone here, it is forgotten.
+  const ServerView server{{}, {{"/c/p.ics", "e1", {kParty}, {}, 0}}};
+  const Plan linked = planSync({state, {kParty}, server, kToday, kWindowFirst});
+  EXPECT_TRUE(stepsOf(linked).empty());
+  EXPECT_TRUE(linked.state.keptHere.empty());
+  EXPECT_TRUE(planSync({state, {}, {}, kToday, kWindowFirst}).state.keptHere.empty());
+}
+
+TEST(SyncPlan, AnItemTheServerNamedAsChangedIsChangedThoughItsETagIsTheSame) {
+  SyncState state;
+  state.windowFirst = dayNumber(kWindowFirst);
+  state.windowLast = 20271231;
+  state.items = {{"/c/x1.ics", "e1", {kDentist}, 0, 0}};
+  ServerView server{{}, {{"/c/x1.ics", "e1", {e(2026, 12, 20, "Dentist at 9")}, {}, 0}}};
+  EXPECT_TRUE(stepsOf(planSync({state, {kDentist}, server, kToday, kWindowFirst})).empty());
+  server.changed[0].listedChanged = true;
+  EXPECT_EQ(stepsOf(planSync({state, {kDentist}, server, kToday, kWindowFirst})),
+            (std::vector<std::string>{"add 2026-12-20 Dentist at 9 @/c/x1.ics", "remove here 2026-12-20 Dentist"}));
 }
 
 TEST(SyncPlan, ADayOfAMultiDayEventKeptThereIsCountedThereAndNotLinkedHere) {

@@ -45,6 +45,8 @@ struct MemoryCollection {
   bool storeThenRefuse = false;       // a create is stored, then answered 412 (sent twice)
   std::function<void()> onPut;        // another client's change, made as a PUT is stored
   int loseAnswerAt = -1;              // the number of the request stored whose answer is lost
+  bool forbidWrites = false;          // every PUT and DELETE answered 403 (a calendar shared read-only)
+  bool full = false;                  // every PUT answered 507 "Over quota"; a DELETE frees room
 
   void change(const std::string& href) { log.emplace_back(++version, href); }
   std::string put(const std::string& href, const std::string& ics) {
@@ -98,6 +100,7 @@ class MemorySession : public caldav::DavSession {
   }
   Answer<caldav::ItemVersion> create(const std::string& name, const std::string& ics) override {
     if (auto failure = collection->ask("PUT")) return *failure;
+    if (auto refused = refusedWrite(true)) return *refused;
     const std::string href = "/cal/" + name;
     if (collection->items.count(href)) return Failure{FailureKind::kPrecondition, 412, "exists"};
     const std::string etag = collection->put(href, ics);
@@ -109,6 +112,7 @@ class MemorySession : public caldav::DavSession {
   }
   Answer<std::string> replace(const std::string& href, const std::string& etag, const std::string& ics) override {
     if (auto failure = collection->ask("PUT")) return *failure;
+    if (auto refused = refusedWrite(true)) return *refused;
     const auto at = collection->items.find(href);
     if (at == collection->items.end() || at->second.etag != etag)
       return Failure{FailureKind::kPrecondition, 412, "the event changed on the server"};
@@ -116,6 +120,8 @@ class MemorySession : public caldav::DavSession {
   }
   std::optional<Failure> remove(const std::string& href, const std::string& etag) override {
     if (auto failure = collection->ask("DELETE")) return failure;
+    if (auto refused = refusedWrite(false)) return refused;
+    collection->full = false;
     const auto at = collection->items.find(href);
     if (at != collection->items.end() && at->second.etag != etag)
       return Failure{FailureKind::kPrecondition, 412, "the event changed on the server"};
@@ -127,6 +133,12 @@ class MemorySession : public caldav::DavSession {
 
  private:
   static std::string token() { return std::to_string(collection->version); }
+  static std::optional<Failure> refusedWrite(bool put) {
+    if (collection->forbidWrites) return Failure{FailureKind::kForbidden, 403, "the server does not allow it (403)"};
+    if (put && collection->full)
+      return Failure{FailureKind::kServerError, 507, "the server has no room for it (507: \"Over quota\")"};
+    return std::nullopt;
+  }
 };
 
 Answer<std::unique_ptr<caldav::DavSession>> openMemorySession(const caldav::SessionSettings&) {
@@ -499,6 +511,89 @@ TEST_F(SyncRun, ASeriesThatRefillsAFullCalendarIsNotSentBackAsSingleEvents) {
   EXPECT_EQ(third.counts.sent, 0);
   EXPECT_EQ(third.counts.received + third.counts.deletedHere + third.counts.deletedThere, 0);
   EXPECT_EQ(server.items.size(), 2u);  // the series and Mine
+}
+
+// A calendar shared read-only: each change here is settled once, the server's copy winning
+// and a new entry staying here only; the next sync has nothing to do.
+TEST_F(SyncRun, AWriteTheServerForbidsIsSettledOnceAndNotTriedAgain) {
+  calendarWith({{2026, 12, 20, 'T', "Dentist"}, {2026, 12, 21, 'T', "Gym"}});
+  server.put("/cal/dentist.ics", eventObject("dentist", "20261220", "Dentist"));
+  server.put("/cal/gym.ics", eventObject("gym", "20261221", "Gym"));
+  SyncState state = sync({}).state;
+  ASSERT_EQ(state.items.size(), 2u);
+  server.forbidWrites = true;
+  // The Dentist renamed, the Gym deleted, a new entry made.
+  calendarWith({{2026, 12, 20, 'T', "Dentist at 9"}, {2026, 12, 22, 'T', "Party"}});
+  const SyncResult refused = sync(state);
+  EXPECT_TRUE(refused.problems.empty()) << refused.problems.front();
+  EXPECT_EQ(refused.refused.size(), 3u);
+  EXPECT_EQ(serverSummaries(), (std::vector<std::string>{"Dentist", "Gym"}));
+  EXPECT_EQ(calendarTexts(), (std::vector<std::string>{"Dentist", "Gym", "Party"}));
+  server.requests.clear();
+  const SyncResult next = sync(refused.state);
+  EXPECT_TRUE(next.problems.empty());
+  EXPECT_TRUE(next.refused.empty());
+  EXPECT_EQ(next.counts.sent + next.counts.received + next.counts.deletedHere + next.counts.deletedThere, 0);
+  EXPECT_EQ(server.requests, std::vector<std::string>{"REPORT"});
+  EXPECT_EQ(calendarTexts(), (std::vector<std::string>{"Dentist", "Gym", "Party"}));
+}
+
+// A calendar the server named read-only when it was linked is never written to.
+TEST_F(SyncRun, ACalendarReadOnlyThereIsNeverWritten) {
+  calendarWith({{2026, 12, 20, 'T', "Dentist"}});
+  server.put("/cal/dentist.ics", eventObject("dentist", "20261220", "Dentist"));
+  SyncState state;
+  state.readOnly = true;
+  state = sync(state).state;
+  calendarWith({{2026, 12, 22, 'T', "Party"}});  // the Dentist deleted, a Party made
+  server.requests.clear();
+  const SyncResult result = sync(state);
+  EXPECT_EQ(std::count(server.requests.begin(), server.requests.end(), "PUT"), 0);
+  EXPECT_EQ(std::count(server.requests.begin(), server.requests.end(), "DELETE"), 0);
+  EXPECT_EQ(result.refused.size(), 2u);
+  EXPECT_EQ(calendarTexts(), (std::vector<std::string>{"Dentist", "Party"}));
+  const SyncResult next = sync(result.state);
+  EXPECT_TRUE(next.refused.empty());
+  EXPECT_EQ(next.counts.sent + next.counts.received + next.counts.deletedHere + next.counts.deletedThere, 0);
+}
+
+// A full server: the deletions go first and make room; what did not fit waits, said so.
+TEST_F(SyncRun, OnAFullServerDeletionsGoFirstAndTheRestWaits) {
+  calendarWith({{2026, 12, 20, 'T', "Dentist"}, {2026, 12, 21, 'T', "Gym"}});
+  server.put("/cal/dentist.ics", eventObject("dentist", "20261220", "Dentist"));
+  server.put("/cal/gym.ics", eventObject("gym", "20261221", "Gym"));
+  const SyncState state = sync({}).state;
+  server.full = true;
+  calendarWith({{2026, 12, 20, 'T', "Dentist at 9"}});  // the Gym deleted: that frees room
+  const SyncResult first = sync(state);
+  EXPECT_TRUE(first.problems.empty());
+  EXPECT_EQ(serverSummaries(), (std::vector<std::string>{"Dentist at 9"}));
+  server.full = true;
+  calendarWith({{2026, 12, 20, 'T', "Dentist at 9"}, {2026, 12, 22, 'T', "Party"}});
+  const SyncResult full = sync(first.state);
+  ASSERT_EQ(full.problems.size(), 1u);
+  EXPECT_NE(full.problems[0].find("\"Over quota\""), std::string::npos) << full.problems[0];
+  EXPECT_EQ(serverSummaries(), (std::vector<std::string>{"Dentist at 9"}));
+  server.full = false;
+  const SyncResult later = sync(full.state);
+  EXPECT_TRUE(later.problems.empty());
+  EXPECT_EQ(later.counts.sent, 1);
+  EXPECT_EQ(serverSummaries(), (std::vector<std::string>{"Dentist at 9", "Party"}));
+}
+
+// A server that gives a re-created event an ETag it gave before: the sync report names it,
+// and it is read again.
+TEST_F(SyncRun, AnItemTheReportNamesIsReadAgainThoughItsETagLooksTheSame) {
+  calendarWith({});
+  server.put("/cal/gym.ics", eventObject("gym", "20261221", "Gym"));
+  const SyncState state = sync({}).state;
+  ASSERT_EQ(calendarTexts(), std::vector<std::string>{"Gym"});
+  const std::string etag = server.items["/cal/gym.ics"].etag;
+  server.put("/cal/gym.ics", eventObject("gym", "20261221", "Gym at 7"));
+  server.items["/cal/gym.ics"].etag = etag;
+  const SyncResult result = sync(state);
+  EXPECT_EQ(calendarTexts(), std::vector<std::string>{"Gym at 7"});
+  EXPECT_EQ(result.counts.received, 1);
 }
 
 // An endless series grows into the window as time passes; an event before the window comes

@@ -50,6 +50,22 @@ TEST(SyncState, ACollectionToListAfreshIsRemembered) {
   EXPECT_EQ(writeSyncState(sample()).find("relist"), std::string::npos);
 }
 
+// A calendar read-only there, and entries the server refused that stay here, are remembered.
+TEST(SyncState, AReadOnlyCalendarAndEntriesKeptHereAreRemembered) {
+  SyncState state = sample();
+  state.readOnly = true;
+  state.keptHere = {{2026, 12, 22, 'T', "Party at Jo's 100%", ""}, {2027, 1, 1, 'P', "New year", ""}};
+  const std::string text = writeSyncState(state);
+  EXPECT_NE(text.find("\nreadonly 1\n"), std::string::npos);
+  EXPECT_NE(text.find("\nkept 2026 12 22 T Party%20at%20Jo's%20100%25\n"), std::string::npos) << text;
+  std::string problem;
+  const auto read = readSyncState(text, problem);
+  ASSERT_TRUE(read) << problem;
+  EXPECT_EQ(*read, state);
+  EXPECT_EQ(writeSyncState(sample()).find("readonly"), std::string::npos);
+  EXPECT_FALSE(readSyncState("tembrola-sync 1\nkept 2026 12 x T A\nend\n", problem));
+}
+
 // The window is written only when its first day is known, so a window without one reads as
 // not known at all: otherwise its last day would be lost at the next writing (found by
 // fuzz_sync_state; the input is kept in fuzz/regressions/sync_state/round-trip-differs).
