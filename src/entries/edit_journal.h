@@ -4,6 +4,7 @@
 // at each Update, and removed by the sync that has used it.
 //
 //   tembrola-edits 1
+//   calendar N         the calendar digit of the name it was written under (none in older ones)
 //   HEX HEX            one line per Update: the entry record before and after, in hex
 //
 // An Update of an entry an earlier Update made continues that line (before stays the first
@@ -17,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/own_file.h"
 #include "shell/entry_record.h"
 
 namespace tembrola::entries {
@@ -31,7 +33,12 @@ std::filesystem::path editJournalPath(const std::filesystem::path& calendarFile)
 
 // The edits written down; none when there is no journal or it cannot be read.
 std::vector<EntryEdit> loadEditJournal(const std::filesystem::path& file);
-// Adds the edit when the calendar is linked; 0 or an errno value.
+// The journal as a sync finds it before it starts: one that is not a regular file or is
+// another calendar's is refused; one that cannot be read is set aside as NAME.bad.
+platform::JournalCheck checkEditJournal(const std::filesystem::path& file);
+// Adds the edit when the calendar is linked; 0 or an errno value. The journal is written
+// only as a regular file of its own (never through a link), and one that cannot be read or
+// is another calendar's is left as it is for the sync to name.
 int recordEntryEdit(const std::filesystem::path& calendarFile, const shell::EntryRecord& before,
                     const shell::EntryRecord& after);
 void removeEditJournal(const std::filesystem::path& file);
