@@ -16,6 +16,7 @@
 #include "cli/data_folder.h"
 #include "cli/server_login.h"
 #include "exchange/visible_text.h"
+#include "platform/own_file.h"
 #include "sync/sync_module.h"
 #include "sync/sync_state.h"
 #include "sync/upload_journal.h"
@@ -139,7 +140,8 @@ void sayFailure(CommandContext& context, const caldav::Failure& failure, const s
     context.err << "tembrola: no calendar at " << shown << " (" << failure.httpStatus
                 << "); give the calendar's address, or the server's; nothing linked\n";
   else
-    context.err << "tembrola: " << host << ": " << failure.message << "; nothing linked\n";
+    context.err << "tembrola: " << host << ": " << exchange::visibleText(failure.message, kQuoted)
+                << "; nothing linked\n";
   if (failure.kind == caldav::FailureKind::kUnauthorized) sayRefusedLogin(context, settings, host);
 }
 
@@ -161,8 +163,9 @@ std::optional<std::string> discover(CommandContext& context, const sync::SyncMod
   }
   if (const caldav::FoundCalendar* chosen = choose(calendars, parsed.calendar, title)) return chosen->url;
   for (const caldav::FoundCalendar& calendar : calendars)
-    context.out << (calendar.displayName.empty() ? lastPathSegment(calendar.url)
-                                                 : exchange::visibleText(calendar.displayName, kQuoted))
+    context.out << exchange::visibleText(calendar.displayName.empty() ? lastPathSegment(calendar.url)
+                                                                      : calendar.displayName,
+                                         kQuoted)
                 << "  " << exchange::visibleText(calendar.url, kQuoted) << "\n";
   if (parsed.calendar.empty())
     context.err << "tembrola: " << host << " has " << calendars.size() << " calendars and none is titled \"" << title
@@ -246,7 +249,7 @@ int runLink(CommandContext& context, const Arguments& arguments) {
   sync::SyncState state = old && old->link.url == link.url ? *old : sync::SyncState{};
   state.link = link;
   if (const int error = sync::saveSyncState(file, state); error != 0) {
-    context.err << "tembrola: cannot write " << file.filename().string() << ": " << std::strerror(error)
+    context.err << "tembrola: cannot write " << file.filename().string() << ": " << platform::ownFileErrorText(error)
                 << "; nothing linked\n";
     return kStatusFailed;
   }
