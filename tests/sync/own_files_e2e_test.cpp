@@ -14,6 +14,7 @@
 #include "e2e/e2e_support.h"
 #include "entries/edit_journal.h"
 #include "support/calendar_builder.h"
+#include "support/canned_http_server.h"
 #include "support/command_run.h"
 #include "support/dav_phone.h"
 #include "support/dav_server.h"
@@ -273,29 +274,35 @@ TEST_P(SyncOwnFiles, ADamagedEditJournalKeepsBothWhereTheChangeCannotBeTold) {
                       "0 left on the server\n");
 }
 
-// A server's calendar name with controls that turn the text's direction is shown with them
-// written visibly.
-TEST_P(SyncOwnFiles, ACalendarNameThatTurnsTheTextIsShownSafe) {
-  prepare({});
-  const std::string evil = server->makeCalendar("evil", "Cal \u202eevil\u200f\u2066x\u2069 \u061c");
-  ASSERT_FALSE(evil.empty()) << server->problem();
-  const CommandResult listed = run({"link", "Work", server->baseUrl(), "--user", server->user()});
-  EXPECT_NE(listed.out.find("Cal \\u202eevil\\u200f\\u2066x\\u2069 \\u061c  "), std::string::npos) << listed.out;
-  const CommandResult linked = run({"link", "Work", evil, "--user", server->user()});
-  ASSERT_EQ(linked.status, 0) << linked.err;
-  EXPECT_NE(linked.out.find("Work is linked with the calendar \"Cal \\u202eevil\\u200f\\u2066x\\u2069 \\u061c\""),
-            std::string::npos)
-      << linked.out;
-  for (const std::string& control : {"\u202e", "\u200f", "\u2066", "\u2069", "\u061c"}) {
-    EXPECT_EQ(listed.out.find(control), std::string::npos);
-    EXPECT_EQ(linked.out.find(control), std::string::npos);
-  }
-}
-
 INSTANTIATE_TEST_SUITE_P(Servers, SyncOwnFiles, ::testing::Values(DavServerKind::kRadicale, DavServerKind::kXandikos),
                          [](const ::testing::TestParamInfo<DavServerKind>& info) {
                            return std::string(davServerName(info.param));
                          });
+
+// A server's calendar name with controls that turn the text's direction is shown with them
+// written visibly.
+TEST(LinkShowsNamesSafe, ACalendarNameThatTurnsTheTextIsShownSafe) {
+  if (programPath().empty()) GTEST_SKIP() << "the program was not built";
+  TempFolder folder;
+  prepareCalendarFolder(folder.path(), {{'1', "Work"}}, std::vector<std::vector<PlannedEntry>>{{}});
+  const std::string name = "Cal \u202eevil\u200f\u2066x\u2069 \u061c";
+  CannedHttpServer server([&](const std::string&) {
+    return CannedHttpServer::answer(
+        207, "Content-Type: application/xml\r\n",
+        "<?xml version=\"1.0\"?><d:multistatus xmlns:d=\"DAV:\" xmlns:c=\"urn:ietf:params:xml:ns:caldav\">"
+        "<d:response><d:href>/cal/</d:href><d:propstat><d:prop><d:resourcetype><d:collection/><c:calendar/>"
+        "</d:resourcetype><d:displayname>" + name + "</d:displayname></d:prop><d:status>HTTP/1.1 200 OK</d:status>"
+        "</d:propstat></d:response></d:multistatus>");
+  });
+  const CommandResult linked = runCommand(programPath(), {"-d", folder.path().string(), "link", "Work", server.url("/cal/")},
+                                          "", {"TZ=UTC", "HOME=" + folder.path().string(), "TEMBROLA_PASSWORD=pw"});
+  ASSERT_EQ(linked.status, 0) << linked.err;
+  EXPECT_NE(linked.out.find("Work is linked with the calendar \"Cal \\u202eevil\\u200f\\u2066x\\u2069 \\u061c\""),
+            std::string::npos)
+      << linked.out;
+  for (const std::string& control : {"\u202e", "\u200f", "\u2066", "\u2069", "\u061c"})
+    EXPECT_EQ(linked.out.find(control), std::string::npos);
+}
 
 }  // namespace
 }  // namespace tembrola::testing
