@@ -29,6 +29,7 @@ constexpr int kCommandNotRun = 127;     // as a shell reports a command it could
 constexpr int kProgramGone = SIGUSR1;   // what the kernel tells the watcher when the program dies
 
 void endWholeGroup(int) { ::kill(0, SIGKILL); }
+void keepWaiting(int) {}
 
 // The printer command's own process, between the program and the shell: the leader of the
 // command's process group, it ends that whole group should the program die (a program
@@ -69,6 +70,14 @@ void endWholeGroup(int) { ::kill(0, SIGKILL); }
   if (shell == 0) {
     ::execl("/bin/sh", "sh", "-c", command, static_cast<char*>(nullptr));
     ::_exit(kCommandNotRun);
+  }
+  // Told to stop with the rest of its group, it waits for the shell to end first, so that
+  // once it is gone the command is gone too.
+  struct sigaction waiting {};
+  waiting.sa_handler = keepWaiting;
+  for (const int number : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
+    struct sigaction was {};
+    if (::sigaction(number, nullptr, &was) == 0 && was.sa_handler != SIG_IGN) ::sigaction(number, &waiting, nullptr);
   }
   int status = 0;
   while (::waitpid(shell, &status, 0) < 0)
