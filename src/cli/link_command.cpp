@@ -19,6 +19,7 @@
 #include "cli/linked_folders.h"
 #include "cli/server_login.h"
 #include "exchange/visible_text.h"
+#include "platform/own_file.h"
 #include "sync/sync_module.h"
 #include "sync/sync_state.h"
 #include "sync/upload_journal.h"
@@ -110,15 +111,17 @@ void sayFailure(CommandContext& context, const caldav::Failure& failure, const s
     context.err << "tembrola: no calendar at " << shown << " (" << failure.httpStatus
                 << "); give the calendar's address, or the server's; nothing linked\n";
   else
-    context.err << "tembrola: " << host << ": " << failure.message << "; nothing linked\n";
+    context.err << "tembrola: " << host << ": " << exchange::visibleText(failure.message, kQuoted)
+                << "; nothing linked\n";
   if (failure.kind == caldav::FailureKind::kUnauthorized) sayRefusedLogin(context, settings, host);
 }
 
 // Each calendar found, a line each on standard output: its name and URL.
 void listCalendars(CommandContext& context, const std::vector<caldav::FoundCalendar>& calendars) {
   for (const caldav::FoundCalendar& calendar : calendars)
-    context.out << (calendar.displayName.empty() ? lastPathSegment(calendar.url)
-                                                 : exchange::visibleText(calendar.displayName, kQuoted))
+    context.out << exchange::visibleText(calendar.displayName.empty() ? lastPathSegment(calendar.url)
+                                                                      : calendar.displayName,
+                                         kQuoted)
                 << "  " << exchange::visibleText(calendar.url, kQuoted) << "\n";
 }
 
@@ -263,7 +266,7 @@ int runLink(CommandContext& context, const Arguments& arguments) {
   state.readOnly = readOnly;
   state.keptHere.clear();
   if (const int error = sync::saveSyncState(file, state); error != 0) {
-    context.err << "tembrola: cannot write " << file.filename().string() << ": " << std::strerror(error)
+    context.err << "tembrola: cannot write " << file.filename().string() << ": " << platform::ownFileErrorText(error)
                 << "; nothing linked\n";
     return kStatusFailed;
   }

@@ -17,8 +17,11 @@
 #include "cli/server_login.h"
 #include "directory/directory_records.h"
 #include "entries/edit_journal.h"
+#include "entries/year_marker.h"
 #include "exchange/visible_text.h"
+#include "platform/own_file.h"
 #include "sync/sync_module.h"
+#include "sync/lost_edits.h"
 #include "sync/sync_run.h"
 #include "sync/sync_state.h"
 #include "sync/upload_journal.h"
@@ -61,20 +64,67 @@ class ProgressLine {
   bool written_ = false;
 };
 
+// The calendar's entries as a sync sees them, year markers left out.
+std::vector<sync::SyncedEntry> entriesOf(DataFolder& folder, int count) {
+  std::vector<sync::SyncedEntry> entries;
+  shell::EntryRecord record;
+  for (int slot = 1; slot <= count; ++slot) {
+    folder.tables().readSlot(tables::kCalendarTable, slot, record.whole());
+    if (record.status() != entries::kYearMarkerStatus) entries.push_back(sync::syncedEntryOf(record));
+  }
+  return entries;
+}
+
 // Syncs one linked calendar; false when it did not do all it should.
 bool syncOne(CommandContext& context, DataFolder& folder, const directory::CalendarListing& calendar,
              const sync::SyncState& state, const sync::SyncModule& module, bool force) {
   const std::string title = titleText(calendar);
+  const auto journal = sync::uploadJournalPath(folder.path(), calendar.digit);
+  std::string calendarName = directory::calendarFileName(calendar.digit);
+  calendarName.erase(calendarName.find_last_not_of(' ') + 1);
+  const auto editJournal = entries::editJournalPath(folder.path() / calendarName);
+  // The journals are looked at first: one that is not this calendar's own file stops its
+  // sync before anything changes; a damaged one is set aside and the sync takes the safe
+  // course without it.
+  const platform::JournalCheck uploads = sync::checkUploadJournal(journal);
+  const platform::JournalCheck edited = entries::checkEditJournal(editJournal);
+  for (const platform::JournalCheck* check : {&uploads, &edited})
+    if (check->outcome != platform::JournalCheck::Outcome::kFine)
+      context.err << "tembrola: " << title << ": " << check->problem << "\n";
+  if (uploads.outcome == platform::JournalCheck::Outcome::kRefused ||
+      edited.outcome == platform::JournalCheck::Outcome::kRefused) {
+    context.out << title << ": not synced\n";
+    return false;
+  }
+  const bool journalsWhole = uploads.outcome == platform::JournalCheck::Outcome::kFine &&
+                             edited.outcome == platform::JournalCheck::Outcome::kFine;
   int result = 0;
   const int count = folder.load(calendar, result);
   if (result != 0) {
     context.err << "tembrola: cannot read " << calendarFileText(calendar) << " (error " << result << ")\n";
     return false;
   }
-  const auto journal = sync::uploadJournalPath(folder.path(), calendar.digit);
-  std::string calendarName = directory::calendarFileName(calendar.digit);
-  calendarName.erase(calendarName.find_last_not_of(' ') + 1);
-  const auto editJournal = entries::editJournalPath(folder.path() / calendarName);
+  const auto stateFile = sync::syncStatePath(folder.path(), calendar.digit);
+  sync::SyncState from = state;
+  if (edited.outcome == platform::JournalCheck::Outcome::kSetAside) {
+    sync::LostEditsOutcome kept =
+        sync::keepWhatLostEditsMayHaveChanged(state, entriesOf(folder, count), context.today.civil());
+    for (const std::string& entry : kept.kept)
+      context.err << "tembrola: " << title << ": " << exchange::visibleText(entry, kQuoted)
+                  << " may have been changed here: kept on both sides\n";
+    // Written at once: a sync that fails now must not find the journal gone next time and
+    // delete on the guess this one refused.
+    if (!(kept.state == state)) {
+      if (const int error = sync::saveSyncState(stateFile, kept.state); error != 0) {
+        folder.release();
+        context.err << "tembrola: cannot write " << stateFile.filename().string() << ": "
+                    << platform::ownFileErrorText(error) << "\n";
+        context.out << title << ": not synced\n";
+        return false;
+      }
+    }
+    from = std::move(kept.state);
+  }
   std::vector<sync::EntryEdit> edits;
   for (const entries::EntryEdit& edit : entries::loadEditJournal(editJournal))
     edits.push_back({sync::syncedEntryOf(edit.before), sync::syncedEntryOf(edit.after), edit.deleted});
@@ -82,7 +132,7 @@ bool syncOne(CommandContext& context, DataFolder& folder, const directory::Calen
                                   std::move(edits)};
   ProgressLine progress(context, title);
   if (progress.shown()) request.progress = [&progress](int done, int total) { progress.update(done, total); };
-  sync::SyncResult synced = sync::syncCalendar(request, state, folder.tables(), tables::kCalendarTable, count);
+  sync::SyncResult synced = sync::syncCalendar(request, from, folder.tables(), tables::kCalendarTable, count);
   progress.clear();
   if (synced.unauthorized && request.settings.password.empty()) synced.problems.push_back(kNoPasswordHint);
   for (const std::string& note : synced.notes)
@@ -103,12 +153,12 @@ bool syncOne(CommandContext& context, DataFolder& folder, const directory::Calen
                 << "); the calendar is as it was, the next sync does it again\n";
     return false;
   }
-  bool done = synced.problems.empty() && synced.refused.empty();
+  bool done = synced.problems.empty() && synced.refused.empty() && journalsWhole;
   bool recorded = true;
-  if (!(synced.state == state)) {
-    const auto file = sync::syncStatePath(folder.path(), calendar.digit);
-    if (const int error = sync::saveSyncState(file, synced.state); error != 0) {
-      context.err << "tembrola: cannot write " << file.filename().string() << ": " << std::strerror(error) << "\n";
+  if (!(synced.state == from)) {
+    if (const int error = sync::saveSyncState(stateFile, synced.state); error != 0) {
+      context.err << "tembrola: cannot write " << stateFile.filename().string() << ": "
+                  << platform::ownFileErrorText(error) << "\n";
       done = recorded = false;
     }
   }

@@ -1,6 +1,8 @@
 #include "directory/folder_locks.h"
 
+#include <algorithm>
 #include <array>
+#include <vector>
 
 #include "directory/directory_records.h"
 #include "shell/app.h"
@@ -39,10 +41,16 @@ std::optional<platform::LockFile> takeDirectoryLock(const std::filesystem::path&
 }
 
 void removeLeftoverSavesOfFreeFiles(const std::filesystem::path& folder) {
+  // One listing finds them; a lock is taken (and its file made) only for a file that left
+  // some, so a start with nothing to clear makes and removes no file.
+  const std::vector<std::string> left = tables::tablesWithLeftoverSaves(folder);
+  if (left.empty()) return;
+  const auto leftFor = [&](const std::string& name) { return std::find(left.begin(), left.end(), name) != left.end(); };
   std::string heldBy, problem;
-  (void)takeDirectoryLock(folder, kProgramHolder, heldBy, problem);
+  if (leftFor(kDirectoryFileName) || leftFor(tables::kNewTableFileName))
+    (void)takeDirectoryLock(folder, kProgramHolder, heldBy, problem);
   for (char digit = '1'; digit <= '0' + shell::kMaxCalendars; ++digit)
-    (void)takeCalendarLock(folder, digit, kProgramHolder, heldBy, problem);
+    if (leftFor(unpadded(calendarFileName(digit)))) (void)takeCalendarLock(folder, digit, kProgramHolder, heldBy, problem);
 }
 
 }  // namespace tembrola::directory

@@ -29,7 +29,9 @@ std::optional<platform::LockFile> takeCalendarLock(const std::filesystem::path& 
 std::optional<platform::LockFile> takeDirectoryLock(const std::filesystem::path& folder, std::string_view holder,
                                                     std::string& heldBy, std::string& problem);
 
-// Removes the cut-short saves of every table file whose lock is free now.
+// Removes the cut-short saves of every table file whose lock is free now; a file held by
+// another run keeps them (its save may be under way). Found in one listing of the folder:
+// no lock file is made when there is nothing to remove.
 void removeLeftoverSavesOfFreeFiles(const std::filesystem::path& folder);
 
 }  // namespace tembrola::directory

@@ -1,10 +1,12 @@
 #include "entries/edit_journal.h"
 
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
+#include <optional>
 #include <sstream>
 #include <system_error>
 
+#include "platform/own_file.h"
 #include "platform/replaced_file.h"
 
 namespace tembrola::entries {
@@ -14,7 +16,8 @@ constexpr std::string_view kHeader = "tembrola-edits 1";
 constexpr std::size_t kRecordHex = shell::entry_layout::kRecordLength * 2;
 constexpr std::string_view kDeletedMark = "-";  // where a deletion's "after" would stand
 constexpr std::size_t kMaxEdits = 1000;  // the oldest go first: a sync reads them long before
-constexpr std::size_t kMaxJournalBytes = (kRecordHex * 2 + 2) * (kMaxEdits + 1);
+constexpr std::string_view kCalendarLine = "calendar ";
+constexpr std::size_t kMaxJournalBytes = (kRecordHex * 2 + 2) * (kMaxEdits + 1) + kCalendarLine.size() + 2;
 
 std::string hexOf(const std::string& bytes) {
   std::string out;
@@ -46,23 +49,116 @@ std::filesystem::path editJournalPath(const std::filesystem::path& calendarFile)
   return besideCalendar(calendarFile, ".EDT");
 }
 
-std::vector<EntryEdit> loadEditJournal(const std::filesystem::path& file) {
+namespace {
+// The edits of a journal's text, or nothing with why when it is not one; `calendar` gets the
+// digit it records ('\0': none, as in one written before it was kept).
+std::optional<std::vector<EntryEdit>> editsOf(std::string_view text, char& calendar, std::string& why) {
   std::vector<EntryEdit> edits;
-  std::ifstream in(file, std::ios::binary);
-  std::string line;
-  if (!in || !std::getline(in, line) || line != kHeader) return edits;
-  std::size_t read = line.size();
-  while (std::getline(in, line) && (read += line.size() + 1) <= kMaxJournalBytes) {
+  calendar = '\0';
+  std::size_t at = 0;
+  bool headed = false;
+  while (at < text.size()) {
+    const std::size_t end = text.find('\n', at);
+    if (end == std::string_view::npos) {
+      why = "it ends inside a line";
+      return std::nullopt;
+    }
+    const std::string_view line = text.substr(at, end - at);
+    at = end + 1;
+    if (!headed) {
+      if (line != kHeader) {
+        why = "not an edit journal of this program";
+        return std::nullopt;
+      }
+      headed = true;
+      continue;
+    }
+    if (edits.empty() && calendar == '\0' && line.size() == kCalendarLine.size() + 1 &&
+        line.substr(0, kCalendarLine.size()) == kCalendarLine && line.back() >= '1' && line.back() <= '9') {
+      calendar = line.back();
+      continue;
+    }
     EntryEdit edit;
-    const std::string_view after = line.size() > kRecordHex ? std::string_view(line).substr(kRecordHex + 1) : "";
+    const std::string_view after = line.size() > kRecordHex ? line.substr(kRecordHex + 1) : std::string_view();
     edit.deleted = after == kDeletedMark;
-    if (line.size() <= kRecordHex || line[kRecordHex] != ' ' ||
-        !recordOf(std::string_view(line).substr(0, kRecordHex), edit.before) ||
-        (!edit.deleted && !recordOf(after, edit.after)))
-      return {};
+    if (line.size() <= kRecordHex || line[kRecordHex] != ' ' || !recordOf(line.substr(0, kRecordHex), edit.before) ||
+        (!edit.deleted && (after.size() != kRecordHex || !recordOf(after, edit.after)))) {
+      why = "a line that is not an edit";
+      return std::nullopt;
+    }
     edits.push_back(std::move(edit));
   }
+  if (!headed) {
+    why = "it is empty";
+    return std::nullopt;
+  }
   return edits;
+}
+
+enum class JournalRead { kMissing, kRead, kRefused, kDamaged };
+
+// Reads the journal, checking it is the calendar's whose name it has.
+JournalRead readJournal(const std::filesystem::path& file, std::vector<EntryEdit>& edits, std::string& problem) {
+  std::string text;
+  switch (platform::readOwnFile(file, kMaxJournalBytes, text, problem)) {
+    case platform::OwnFileRead::kMissing:
+      return JournalRead::kMissing;
+    case platform::OwnFileRead::kNotAFile:
+      return JournalRead::kRefused;
+    case platform::OwnFileRead::kUnreadable:
+      return JournalRead::kDamaged;
+    case platform::OwnFileRead::kRead:
+      break;
+  }
+  const std::string name = file.filename().string();
+  char recorded = '\0';
+  std::string why;
+  auto read = editsOf(text, recorded, why);
+  if (!read) {
+    problem = name + " is damaged (" + why + ")";
+    return JournalRead::kDamaged;
+  }
+  if (const char own = platform::calendarDigitOf(file); recorded != '\0' && own != '\0' && recorded != own) {
+    problem = name + " belongs to calendar " + recorded + ", not to calendar " + own;
+    return JournalRead::kRefused;
+  }
+  edits = std::move(*read);
+  return JournalRead::kRead;
+}
+}  // namespace
+
+std::vector<EntryEdit> loadEditJournal(const std::filesystem::path& file) {
+  std::vector<EntryEdit> edits;
+  std::string problem;
+  if (readJournal(file, edits, problem) != JournalRead::kRead) return {};
+  return edits;
+}
+
+platform::JournalCheck checkEditJournal(const std::filesystem::path& file) {
+  using Outcome = platform::JournalCheck::Outcome;
+  platform::JournalCheck check;
+  std::vector<EntryEdit> edits;
+  switch (readJournal(file, edits, check.problem)) {
+    case JournalRead::kMissing:
+    case JournalRead::kRead:
+      check.problem.clear();
+      return check;
+    case JournalRead::kRefused:
+      check.outcome = Outcome::kRefused;
+      check.problem += "; not synced, nothing changed: remove it, then sync again";
+      return check;
+    case JournalRead::kDamaged:
+      break;
+  }
+  const std::filesystem::path kept = platform::setAside(file);
+  if (kept.empty()) {
+    check.outcome = Outcome::kRefused;
+    check.problem += ", and it cannot be set aside; not synced, nothing changed";
+    return check;
+  }
+  check.outcome = Outcome::kSetAside;
+  check.problem += "; kept as " + kept.filename().string();
+  return check;
 }
 
 namespace {
@@ -72,7 +168,11 @@ int recordChange(const std::filesystem::path& calendarFile, const shell::EntryRe
   std::error_code error;
   if (!std::filesystem::exists(besideCalendar(calendarFile, ".SYN"), error)) return 0;
   const std::filesystem::path file = editJournalPath(calendarFile);
-  std::vector<EntryEdit> edits = loadEditJournal(file);
+  std::vector<EntryEdit> edits;
+  std::string problem;
+  // One that cannot be read or is not this calendar's is left as it is, for the sync to name.
+  if (const JournalRead read = readJournal(file, edits, problem); read == JournalRead::kRefused) return ELOOP;
+  else if (read == JournalRead::kDamaged) return EIO;
   bool continued = false;
   for (EntryEdit& edit : edits) {
     if (edit.deleted || edit.after.whole() != before.whole()) continue;
@@ -87,10 +187,12 @@ int recordChange(const std::filesystem::path& calendarFile, const shell::EntryRe
   if (edits.size() > kMaxEdits) edits.erase(edits.begin(), edits.end() - kMaxEdits);
   std::ostringstream text;
   text << kHeader << "\n";
+  if (const char calendar = platform::calendarDigitOf(file); calendar != '\0') text << kCalendarLine << calendar << "\n";
   for (const EntryEdit& edit : edits)
     text << hexOf(edit.before.whole()) << " " << (edit.deleted ? std::string(kDeletedMark) : hexOf(edit.after.whole()))
          << "\n";
-  platform::ReplacedFile replaced(file);
+  platform::ReplacedFile replaced(file, platform::ReplacedFile::Special::kRefused,
+                                  platform::ReplacedFile::Links::kRefused);
   if (const int created = replaced.create(); created != 0) return created;
   return replaced.commit(text.str());
 }

@@ -6,6 +6,7 @@
 // at each Update, and removed by the sync that has used it.
 //
 //   tembrola-edits 1
+//   calendar N         the calendar digit of the name it was written under (none in older ones)
 //   HEX HEX            one line per Update: the entry record before and after, in hex
 //   HEX -              one line per Delete: the entry record taken out
 //
@@ -20,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/own_file.h"
 #include "shell/entry_record.h"
 
 namespace tembrola::entries {
@@ -35,8 +37,13 @@ std::filesystem::path editJournalPath(const std::filesystem::path& calendarFile)
 
 // The edits written down; none when there is no journal or it cannot be read.
 std::vector<EntryEdit> loadEditJournal(const std::filesystem::path& file);
+// The journal as a sync finds it before it starts: one that is not a regular file or is
+// another calendar's is refused; one that cannot be read is set aside as NAME.bad.
+platform::JournalCheck checkEditJournal(const std::filesystem::path& file);
 // Adds the edit when the calendar is linked; 0 or an errno value. Every way of changing an
 // entry on purpose (the U key, the shell's change) calls it with the entry before and after.
+// The journal is written only as a regular file of its own (never through a link), and one
+// that cannot be read or is another calendar's is left as it is for the sync to name.
 int recordEntryEdit(const std::filesystem::path& calendarFile, const shell::EntryRecord& before,
                     const shell::EntryRecord& after);
 // Adds the deletion when the calendar is linked; 0 or an errno value. Every way of deleting

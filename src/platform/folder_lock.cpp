@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/own_file.h"
+
 namespace tembrola::platform {
 
 namespace {
@@ -21,11 +23,11 @@ flock wholeFile(short type) {
   return lock;
 }
 
-// True while the name still leads to the file that is open: a copy that ended may have
-// removed it between our open and our lock.
+// True while the name itself (never a link put in its place) still leads to the file that
+// is open: a copy that ended may have removed it between our open and our lock.
 bool stillNamed(int fd, const std::filesystem::path& file) {
   struct stat opened{}, named{};
-  return ::fstat(fd, &opened) == 0 && ::stat(file.c_str(), &named) == 0 && opened.st_dev == named.st_dev &&
+  return ::fstat(fd, &opened) == 0 && ::lstat(file.c_str(), &named) == 0 && opened.st_dev == named.st_dev &&
          opened.st_ino == named.st_ino;
 }
 }  // namespace
@@ -33,11 +35,8 @@ bool stillNamed(int fd, const std::filesystem::path& file) {
 std::optional<FolderLock> FolderLock::acquire(const std::filesystem::path& folder, std::string& problem) {
   const auto file = folder / kLockFileName;
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) {
-      problem = "cannot open " + file.string() + ": " + std::strerror(errno);
-      return std::nullopt;
-    }
+    const int fd = openOwnFile(file, O_RDWR | O_CREAT, problem);
+    if (fd < 0) return std::nullopt;
     flock lock = wholeFile(F_WRLCK);
     if (::fcntl(fd, F_SETLK, &lock) == 0) {
       if (stillNamed(fd, file)) return FolderLock(fd, file);

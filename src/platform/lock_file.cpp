@@ -7,17 +7,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/own_file.h"
+
 namespace tembrola::platform {
 
 namespace {
 constexpr int kAttempts = 5;  // a lock file removed under us is opened again
 constexpr std::size_t kHolderLength = 200;
 
-// True while the name still leads to the file that is open: a holder that ended may have
-// removed it between our open and our lock.
+// True while the name itself (never a link put in its place) still leads to the file that
+// is open: a holder that ended may have removed it between our open and our lock.
 bool stillNamed(int fd, const std::filesystem::path& file) {
   struct stat opened{}, named{};
-  return ::fstat(fd, &opened) == 0 && ::stat(file.c_str(), &named) == 0 && opened.st_dev == named.st_dev &&
+  return ::fstat(fd, &opened) == 0 && ::lstat(file.c_str(), &named) == 0 && opened.st_dev == named.st_dev &&
          opened.st_ino == named.st_ino;
 }
 
@@ -26,7 +28,11 @@ std::string holderOf(int fd) {
   const ssize_t got = ::pread(fd, text, sizeof text - 1, 0);
   std::string holder(text, got > 0 ? static_cast<std::size_t>(got) : 0);
   while (!holder.empty() && (holder.back() == '\n' || holder.back() == '\0')) holder.pop_back();
-  return holder.empty() ? std::string("another Tembrola") : holder;
+  // Anyone may have written the file: what it says is shown only as plain text.
+  for (char& c : holder)
+    if (static_cast<unsigned char>(c) < ' ' || static_cast<unsigned char>(c) >= 0x7f) c = '?';
+  // A holder that has not written its name yet holds it all the same.
+  return holder.empty() ? std::string("in use") : holder;
 }
 }  // namespace
 
@@ -35,11 +41,9 @@ std::optional<LockFile> LockFile::tryTake(const std::filesystem::path& file, std
   heldBy.clear();
   problem.clear();
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) {
-      problem = "cannot open " + file.string() + ": " + std::strerror(errno);
-      return std::nullopt;
-    }
+    // Never through a link, never truncated by the open: the file may be another's lock.
+    const int fd = openOwnFile(file, O_RDWR | O_CREAT, problem);
+    if (fd < 0) return std::nullopt;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
       const int error = errno;
       if (error == EWOULDBLOCK) {

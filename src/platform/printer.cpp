@@ -8,6 +8,7 @@
 #include <limits>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,6 +25,65 @@ constexpr unsigned char kFirstPrintable = 32;
 constexpr std::chrono::milliseconds kCommandPollInterval{20};
 constexpr std::chrono::milliseconds kCommandGraceTime{1000};  // after SIGTERM, before SIGKILL
 constexpr int kSignalStatusBase = 128;  // as a shell reports a command a signal ended
+constexpr int kCommandNotRun = 127;     // as a shell reports a command it could not start
+constexpr int kProgramGone = SIGUSR1;   // what the kernel tells the watcher when the program dies
+
+void endWholeGroup(int) { ::kill(0, SIGKILL); }
+void keepWaiting(int) {}
+
+// The printer command's own process, between the program and the shell: the leader of the
+// command's process group, it ends that whole group should the program die (a program
+// killed outright leaves no one to stop a command fed half a print), and passes on how the
+// command ended. Only calls that are safe after a fork.
+[[noreturn]] void watchCommand(pid_t program, int input, const char* command) {
+  ::setpgid(0, 0);  // a group of its own, so stopping it stops what the shell started
+  // The program's handlers do not belong here (an ignored signal stays ignored, as across
+  // an exec); a broken pipe gets its usual behaviour back.
+  for (int number = 1; number < NSIG; ++number) {
+    struct sigaction was {};
+    if (number == SIGKILL || number == SIGSTOP || ::sigaction(number, nullptr, &was) != 0) continue;
+    if (was.sa_handler == SIG_IGN && number != SIGPIPE) continue;
+    struct sigaction plain {};
+    plain.sa_handler = SIG_DFL;
+    ::sigaction(number, &plain, nullptr);
+  }
+  struct sigaction orphaned {};
+  orphaned.sa_handler = endWholeGroup;
+  ::sigaction(kProgramGone, &orphaned, nullptr);
+  sigset_t none;
+  ::sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  if (input == STDIN_FILENO)
+    ::fcntl(input, F_SETFD, 0);  // dup2 onto itself would keep it closing at the exec
+  else
+    ::dup2(input, STDIN_FILENO);
+  const int devnull = ::open("/dev/null", O_WRONLY);
+  if (devnull >= 0) {
+    ::dup2(devnull, STDOUT_FILENO);
+    ::dup2(devnull, STDERR_FILENO);
+  }
+  // Nothing of the program's stays open here: its locks end with it, not with the command.
+  ::close_range(STDERR_FILENO + 1, ~0U, 0);
+  if (::prctl(PR_SET_PDEATHSIG, kProgramGone) != 0 || ::getppid() != program) endWholeGroup(0);
+  const pid_t shell = ::fork();
+  if (shell < 0) ::_exit(kCommandNotRun);
+  if (shell == 0) {
+    ::execl("/bin/sh", "sh", "-c", command, static_cast<char*>(nullptr));
+    ::_exit(kCommandNotRun);
+  }
+  // Told to stop with the rest of its group, it waits for the shell to end first, so that
+  // once it is gone the command is gone too.
+  struct sigaction waiting {};
+  waiting.sa_handler = keepWaiting;
+  for (const int number : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
+    struct sigaction was {};
+    if (::sigaction(number, nullptr, &was) == 0 && was.sa_handler != SIG_IGN) ::sigaction(number, &waiting, nullptr);
+  }
+  int status = 0;
+  while (::waitpid(shell, &status, 0) < 0)
+    if (errno != EINTR) ::_exit(kCommandNotRun);
+  ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : kSignalStatusBase + WTERMSIG(status));
+}
 
 // Sleeps until the process ends or the time is up, woken by its end through a process
 // descriptor. False when the kernel gives none, so that the caller naps instead.
@@ -49,7 +109,7 @@ DestinationPrinter::DestinationPrinter(std::string destination, std::chrono::mil
 DestinationPrinter::~DestinationPrinter() {
   try {
     endRun();
-    // A command still printing is left to finish on its own, never killed or waited for.
+    // A command still printing is not waited for here; it ends at the latest with the program.
     awaitCommand(std::chrono::milliseconds(0));
   } catch (...) {
   }
@@ -64,24 +124,14 @@ void DestinationPrinter::open() {
     stopCommand();  // one left from a run that failed part way took no more bytes
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) throw DeviceError(kDeviceUnavailable, "printer pipe: " + std::string(std::strerror(errno)));
+    const pid_t program = ::getpid();
     const pid_t pid = ::fork();
     if (pid < 0) {
       ::close(fds[0]);
       ::close(fds[1]);
       throw DeviceError(kDeviceUnavailable, "printer command: " + std::string(std::strerror(errno)));
     }
-    if (pid == 0) {
-      ::setpgid(0, 0);  // a group of its own, so stopping it stops what the shell started
-      std::signal(SIGPIPE, SIG_DFL);  // the command gets the usual behaviour back
-      ::dup2(fds[0], STDIN_FILENO);
-      const int devnull = ::open("/dev/null", O_WRONLY);
-      if (devnull >= 0) {
-        ::dup2(devnull, STDOUT_FILENO);
-        ::dup2(devnull, STDERR_FILENO);
-      }
-      ::execl("/bin/sh", "sh", "-c", destination_.c_str() + 1, static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
+    if (pid == 0) watchCommand(program, fds[0], destination_.c_str() + 1);
     ::close(fds[0]);
     fd_ = fds[1];
     child_ = pid;

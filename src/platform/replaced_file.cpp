@@ -101,8 +101,10 @@ int removeLeftoverReplacements(const fs::path& target) {
   return removed;
 }
 
-ReplacedFile::ReplacedFile(fs::path target, Special special)
-    : target_(finalTarget(std::move(target), resolveError_)), special_(special) {}
+ReplacedFile::ReplacedFile(fs::path target, Special special, Links links)
+    : target_(links == Links::kFollowed ? finalTarget(std::move(target), resolveError_) : std::move(target)),
+      special_(special),
+      links_(links) {}
 
 ReplacedFile::~ReplacedFile() { discard(); }
 
@@ -116,6 +118,13 @@ void ReplacedFile::discard() noexcept {
 int ReplacedFile::create() {
   if (fd_ >= 0) return 0;
   if (resolveError_ != 0) return resolveError_;
+  if (links_ == Links::kRefused) {
+    // Whatever is put under the name later, the rename replaces the name, never a target.
+    struct stat st {};
+    if (::lstat(target_.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+      return S_ISLNK(st.st_mode) ? ELOOP : S_ISDIR(st.st_mode) ? EISDIR : kNotAFile;
+    return createTemporary();
+  }
   if (isSpecialFile(target_)) {
     if (special_ == Special::kRefused) return kNotAFile;
     return createStream();

@@ -8,7 +8,9 @@
 // temporary file. Failures come back as errno values, 0 meaning success.
 //
 // A symbolic link is written through: its final target is replaced (created when the link
-// dangles) and the link stays. A named pipe, a device or a socket cannot be replaced (the
+// dangles) and the link stays; for the program's own files (Links::kRefused) a link, a
+// directory or any other special file under the name is refused instead (ELOOP, EISDIR,
+// kNotAFile) and the name only ever replaced, never followed. A named pipe, a device or a socket cannot be replaced (the
 // rename would put a regular file in its place): it is either refused (kNotAFile) or, when
 // the caller asks for it, written as a stream, without temporary file or rename.
 //
@@ -28,10 +30,13 @@ class ReplacedFile {
  public:
   // What becomes of a destination that is a named pipe, a device or a socket.
   enum class Special { kRefused, kStreamed };
+  // What becomes of a destination that is a symbolic link.
+  enum class Links { kFollowed, kRefused };
   // create() and commit() give this for a refused pipe, device or socket.
   static constexpr int kNotAFile = ENODEV;
 
-  explicit ReplacedFile(std::filesystem::path target, Special special = Special::kRefused);
+  explicit ReplacedFile(std::filesystem::path target, Special special = Special::kRefused,
+                        Links links = Links::kFollowed);
   ~ReplacedFile();
   ReplacedFile(const ReplacedFile&) = delete;
   ReplacedFile& operator=(const ReplacedFile&) = delete;
@@ -51,6 +56,7 @@ class ReplacedFile {
   int resolveError_ = 0;  // a loop of links: nothing to write to (set while target_ is made)
   std::filesystem::path target_;
   Special special_;
+  Links links_;
   bool streamed_ = false;  // fd_ is the destination itself
   std::string temporary_;
   int fd_ = -1;

@@ -8,6 +8,7 @@
 
 #include "exchange/calendar_import.h"
 #include "exchange/import_window.h"
+#include "platform/own_file.h"
 #include "shell/dates.h"
 #include "sync/sync_plan.h"
 #include "sync/upload_journal.h"
@@ -485,8 +486,8 @@ class Run {
     for (const ItemEdit& edit : edits) uploads.push_back({edit.href, entriesAfter(edit)});
     for (const NewEvent& event : created) uploads.push_back({event.name, {event.entry}});
     if (const int error = saveUploadJournal(request_.journal, uploads); error != 0) {
-      result_.problems.push_back("cannot write " + request_.journal.filename().string() + " (error " +
-                                 std::to_string(error) + "); nothing was sent to the server");
+      result_.problems.push_back("cannot write " + request_.journal.filename().string() + ": " +
+                                 platform::ownFileErrorText(error) + "; nothing was sent to the server");
       return false;
     }
     return true;

@@ -2,10 +2,10 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 
 #include "directory/directory_records.h"
+#include "platform/own_file.h"
 #include "platform/replaced_file.h"
 
 namespace tembrola::sync {
@@ -80,9 +80,10 @@ std::optional<int> number(std::string_view text) {
 }
 }  // namespace
 
-std::string writeSyncState(const SyncState& state) {
+std::string writeSyncState(const SyncState& state, char calendar) {
   std::ostringstream out;
   out << kHeader << "\n";
+  if (calendar != '\0') out << "calendar " << calendar << "\n";
   out << "url " << word(state.link.url) << "\n";
   out << "user " << word(state.link.user) << "\n";
   out << "token " << word(state.token) << "\n";
@@ -109,8 +110,9 @@ std::string writeSyncState(const SyncState& state) {
   return out.str();
 }
 
-std::optional<SyncState> readSyncState(std::string_view text, std::string& problem) {
+std::optional<SyncState> readSyncState(std::string_view text, std::string& problem, char* calendar) {
   SyncState state;
+  char recorded = '\0';
   std::size_t at = 0;
   int lineNumber = 0;
   bool ended = false, headed = false;
@@ -135,6 +137,9 @@ std::optional<SyncState> readSyncState(std::string_view text, std::string& probl
     const std::string_view kind = words[0];
     if (kind == "end" && words.size() == 1) {
       ended = true;
+    } else if (kind == "calendar" && words.size() == 2 && words[1].size() == 1 && words[1][0] >= '1' &&
+               words[1][0] <= '9' && recorded == '\0') {
+      recorded = words[1][0];
     } else if ((kind == "url" || kind == "user" || kind == "token") && words.size() == 2) {
       const auto value = unword(words[1]);
       if (!value) return bad("a bad value");
@@ -179,6 +184,7 @@ std::optional<SyncState> readSyncState(std::string_view text, std::string& probl
     problem = "the file is cut short";
     return std::nullopt;
   }
+  if (calendar != nullptr) *calendar = recorded;
   return state;
 }
 
@@ -186,35 +192,58 @@ std::filesystem::path syncStatePath(const std::filesystem::path& folder, char di
   return folder / directory::syncFileName(digit);
 }
 
-std::optional<SyncState> loadSyncState(const std::filesystem::path& file, std::string& problem) {
-  problem.clear();
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    std::error_code error;
-    if (!std::filesystem::exists(std::filesystem::symlink_status(file, error))) return std::nullopt;
-    problem = "cannot read " + file.filename().string();
-    return std::nullopt;
-  }
+StateFileRead readStateFile(const std::filesystem::path& file, std::size_t maxBytes, SyncState& state,
+                            std::string& problem) {
+  const std::string name = file.filename().string();
   std::string text;
-  char piece[1 << 16];
-  while (in) {
-    in.read(piece, sizeof piece);
-    text.append(piece, static_cast<std::size_t>(in.gcount()));
-    if (text.size() > kMaxStateBytes) {
-      problem = file.filename().string() + " is too large to be a sync state";
-      return std::nullopt;
-    }
+  switch (platform::readOwnFile(file, maxBytes, text, problem)) {
+    case platform::OwnFileRead::kMissing:
+      return StateFileRead::kMissing;
+    case platform::OwnFileRead::kNotAFile:
+      return StateFileRead::kRefused;
+    case platform::OwnFileRead::kUnreadable:
+      return StateFileRead::kDamaged;
+    case platform::OwnFileRead::kRead:
+      break;
   }
   std::string why;
-  auto state = readSyncState(text, why);
-  if (!state) problem = file.filename().string() + " is damaged (" + why + ")";
-  return state;
+  char recorded = '\0';
+  auto read = readSyncState(text, why, &recorded);
+  if (!read) {
+    problem = name + " is damaged (" + why + ")";
+    return StateFileRead::kDamaged;
+  }
+  // One written without the calendar line is taken as this calendar's.
+  if (const char own = platform::calendarDigitOf(file); recorded != '\0' && own != '\0' && recorded != own) {
+    problem = name + " belongs to calendar " + recorded + ", not to calendar " + own;
+    return StateFileRead::kRefused;
+  }
+  state = std::move(*read);
+  return StateFileRead::kRead;
+}
+
+std::optional<SyncState> loadSyncState(const std::filesystem::path& file, std::string& problem) {
+  problem.clear();
+  SyncState state;
+  switch (readStateFile(file, kMaxStateBytes, state, problem)) {
+    case StateFileRead::kMissing:
+      return std::nullopt;
+    case StateFileRead::kRead:
+      return state;
+    case StateFileRead::kRefused:
+      problem += "; it is not used";
+      return std::nullopt;
+    case StateFileRead::kDamaged:
+      return std::nullopt;
+  }
+  return std::nullopt;
 }
 
 int saveSyncState(const std::filesystem::path& file, const SyncState& state) {
-  platform::ReplacedFile replaced(file);
+  platform::ReplacedFile replaced(file, platform::ReplacedFile::Special::kRefused,
+                                  platform::ReplacedFile::Links::kRefused);
   if (const int error = replaced.create(); error != 0) return error;
-  return replaced.commit(writeSyncState(state));
+  return replaced.commit(writeSyncState(state, platform::calendarDigitOf(file)));
 }
 
 }  // namespace tembrola::sync

@@ -4,6 +4,7 @@
 // holds no password.
 //
 //   tembrola-sync 1
+//   calendar N                       the calendar digit of the name it was written under
 //   url URL
 //   user NAME
 //   token TOKEN
@@ -17,7 +18,8 @@
 //   end
 //
 // Every value is one word: bytes up to blank, "%", "~" and from DEL on are written %XX,
-// and an empty value is "~".
+// and an empty value is "~". A file without the calendar line (written before it was kept)
+// is taken as the calendar's whose name it has.
 #pragma once
 
 #include <filesystem>
@@ -68,16 +70,32 @@ struct SyncState {
   friend bool operator==(const SyncState&, const SyncState&) = default;
 };
 
-std::string writeSyncState(const SyncState& state);
-// The state, or nothing with the reason when the text is not one.
-std::optional<SyncState> readSyncState(std::string_view text, std::string& problem);
+// The text of the state; `calendar`, when given, is recorded as the one it belongs to.
+std::string writeSyncState(const SyncState& state, char calendar = '\0');
+// The state, or nothing with the reason when the text is not one. `calendar`, when given,
+// gets the calendar digit the text records ('\0' when it records none).
+std::optional<SyncState> readSyncState(std::string_view text, std::string& problem, char* calendar = nullptr);
+
+// What reading a state file (or a journal in its format) found.
+enum class StateFileRead {
+  kMissing,  // no file of that name
+  kRead,
+  kRefused,  // a link, directory or special file, or another calendar's: not used, left as it is
+  kDamaged,  // a regular file that cannot be read as one, or larger than one can be
+};
+// Reads `file` as a state of at most `maxBytes`, checking it is the calendar's whose name
+// it has; `problem` names the file and says what is wrong for anything but kRead and
+// kMissing.
+StateFileRead readStateFile(const std::filesystem::path& file, std::size_t maxBytes, SyncState& state,
+                            std::string& problem);
 
 // "TEMBROLn.SYN" in the folder.
 std::filesystem::path syncStatePath(const std::filesystem::path& folder, char digit);
 // The calendar's state; nothing with an empty `problem` when the calendar is not linked,
 // nothing with the reason when the file cannot be read.
 std::optional<SyncState> loadSyncState(const std::filesystem::path& file, std::string& problem);
-// Replaces the file whole; 0 or an errno value.
+// Replaces the file whole (never through a link: one under the name is refused), recording
+// the calendar digit of the file's name; 0 or an errno value.
 int saveSyncState(const std::filesystem::path& file, const SyncState& state);
 
 }  // namespace tembrola::sync

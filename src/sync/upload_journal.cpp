@@ -4,17 +4,51 @@
 
 namespace tembrola::sync {
 
+namespace {
+// Uploads of one calendar's 500 entries with their hrefs fit in far less.
+constexpr std::size_t kMaxJournalBytes = 16u << 20;
+}  // namespace
+
 std::filesystem::path uploadJournalPath(const std::filesystem::path& folder, char digit) {
   return folder / (std::string("TEMBROL") + digit + ".SYJ");
 }
 
 std::vector<PlannedUpload> loadUploadJournal(const std::filesystem::path& file) {
   std::string problem;
-  const auto journal = loadSyncState(file, problem);
+  SyncState journal;
   std::vector<PlannedUpload> uploads;
-  if (!journal) return uploads;
-  for (const SyncedItem& item : journal->items) uploads.push_back({item.href, item.entries});
+  if (readStateFile(file, kMaxJournalBytes, journal, problem) != StateFileRead::kRead) return uploads;
+  for (const SyncedItem& item : journal.items) uploads.push_back({item.href, item.entries});
   return uploads;
+}
+
+platform::JournalCheck checkUploadJournal(const std::filesystem::path& file) {
+  using Outcome = platform::JournalCheck::Outcome;
+  platform::JournalCheck check;
+  SyncState journal;
+  switch (readStateFile(file, kMaxJournalBytes, journal, check.problem)) {
+    case StateFileRead::kMissing:
+    case StateFileRead::kRead:
+      check.problem.clear();
+      return check;
+    case StateFileRead::kRefused:
+      check.outcome = Outcome::kRefused;
+      check.problem += "; not synced, nothing changed: remove it, then sync again";
+      return check;
+    case StateFileRead::kDamaged:
+      break;
+  }
+  const std::filesystem::path kept = platform::setAside(file);
+  if (kept.empty()) {
+    check.outcome = Outcome::kRefused;
+    check.problem += ", and it cannot be set aside; not synced, nothing changed";
+    return check;
+  }
+  check.outcome = Outcome::kSetAside;
+  check.problem += "; kept as " + kept.filename().string() +
+                   ": events sent before are known by their date and text, and one changed here since is kept "
+                   "on both sides";
+  return check;
 }
 
 int saveUploadJournal(const std::filesystem::path& file, const std::vector<PlannedUpload>& uploads) {

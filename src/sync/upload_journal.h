@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/own_file.h"
 #include "sync/sync_state.h"
 
 namespace tembrola::sync {
@@ -27,9 +28,14 @@ struct PlannedUpload {
 // "TEMBROLn.SYJ" in the folder.
 std::filesystem::path uploadJournalPath(const std::filesystem::path& folder, char digit);
 
-// The uploads written down; none when there is no journal (or it cannot be read: a journal
-// is replaced whole, so that is one never finished).
+// The uploads written down; none when there is no journal (or it cannot be read: the sync
+// looks at it first with checkUploadJournal).
 std::vector<PlannedUpload> loadUploadJournal(const std::filesystem::path& file);
+// The journal as a calendar's sync finds it before it starts: one that is not a regular
+// file or is another calendar's is refused (the calendar is not synced); one that cannot be
+// read is set aside as NAME.bad, and the sync goes on without it: what was sent before is
+// then known only by date and text, so nothing is deleted or sent again on its strength.
+platform::JournalCheck checkUploadJournal(const std::filesystem::path& file);
 // Replaces the journal whole; 0 or an errno value.
 int saveUploadJournal(const std::filesystem::path& file, const std::vector<PlannedUpload>& uploads);
 void removeUploadJournal(const std::filesystem::path& file);

@@ -416,6 +416,21 @@ int removeLeftoverSaves(const std::filesystem::path& directory, std::span<const 
   return removed;
 }
 
+std::vector<std::string> tablesWithLeftoverSaves(const std::filesystem::path& directory) {
+  std::vector<std::string> tables;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(directory, ec)) {
+    const std::string name = entry.path().filename().string();
+    const std::size_t infix = name.find(kSavingInfix);
+    if (infix == std::string::npos || infix < 2) continue;
+    const std::string table = name.substr(1, infix - 1);
+    const std::array candidate{table};
+    if (isLeftoverSave(name, candidate) && std::find(tables.begin(), tables.end(), table) == tables.end())
+      tables.push_back(table);
+  }
+  return tables;
+}
+
 int saveTableFile(const std::filesystem::path& file, FileHeader& header,
                   std::span<const std::uint8_t> image, const FileCalls& calls, int* cause) {
   setHeaderFor(header, image);

@@ -123,5 +123,8 @@ int writeNewTableFile(const std::filesystem::path& file, std::span<const std::ui
 // table files named. Gives how many were removed. REQUIRES: the folder lock is held, so no
 // save of another run is in progress.
 int removeLeftoverSaves(const std::filesystem::path& directory, std::span<const std::string> tableNames);
+// The table files ("TEMBROL1.DTE") that saves killed part way left copies of, found in one
+// listing of the folder; nothing is removed or locked.
+std::vector<std::string> tablesWithLeftoverSaves(const std::filesystem::path& directory);
 
 }  // namespace tembrola::tables

@@ -48,5 +48,18 @@ TEST(FolderLock, ALockFileLeftByACrashedCopyDoesNotBlock) {
   EXPECT_TRUE(FolderLock::acquire(folder.path(), problem).has_value()) << problem;
 }
 
+TEST(FolderLock, ALinkUnderTheNameIsRefusedAndItsTargetKept) {
+  testing::TempFolder folder;
+  const auto victim = folder.path() / "victim";
+  std::ofstream(victim) << "precious";
+  std::filesystem::create_symlink(victim, folder.path() / "TEMBROLA.LCK");
+  std::string problem;
+  EXPECT_FALSE(FolderLock::acquire(folder.path(), problem).has_value());
+  EXPECT_EQ(problem, (folder.path() / "TEMBROLA.LCK").string() +
+                         " is a symbolic link, not a file of this program; remove it");
+  std::ifstream in(victim);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "precious");
+}
+
 }  // namespace
 }  // namespace tembrola::platform

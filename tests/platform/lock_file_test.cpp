@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "support/temp_folder.h"
 
@@ -85,6 +88,46 @@ TEST(LockFile, AFolderThatCannotHoldTheFileIsAProblemNotAHolder) {
   EXPECT_FALSE(attempt.taken);
   EXPECT_EQ(attempt.heldBy, "");
   EXPECT_NE(attempt.problem.find("cannot open"), std::string::npos) << attempt.problem;
+}
+
+// A link under a lock's name (a shared folder, a mistake, a neighbour) is never followed:
+// the file it leads to, another calendar's state here, keeps every byte.
+TEST(LockFile, ALinkOrADirectoryUnderTheNameIsRefusedAndWhatItLeadsToKept) {
+  testing::TempFolder folder;
+  const auto state = folder.path() / "TEMBROL2.SYN";
+  std::ofstream(state) << "tembrola-sync 1\nend\n";
+  const auto link = folder.path() / calendarLockName('1');
+  std::filesystem::create_symlink(state, link);
+  const Try throughLink = tryTake(link);
+  EXPECT_FALSE(throughLink.taken);
+  EXPECT_EQ(throughLink.heldBy, "");
+  EXPECT_EQ(throughLink.problem, link.string() + " is a symbolic link, not a file of this program; remove it");
+  std::ifstream in(state);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "tembrola-sync 1\nend\n");
+  EXPECT_TRUE(std::filesystem::is_symlink(link)) << "left as it is";
+
+  const auto directory = folder.path() / kDirectoryLockName;
+  std::filesystem::create_directory(directory);
+  const Try onDirectory = tryTake(directory);
+  EXPECT_FALSE(onDirectory.taken);
+  EXPECT_EQ(onDirectory.problem, directory.string() + " is a directory, not a file of this program; remove it");
+}
+
+// Held by one who has not yet written its name: in use all the same.
+TEST(LockFile, AHolderThatHasNotWrittenItsNameYetHoldsItInUse) {
+  testing::TempFolder folder;
+  const auto file = folder.path() / calendarLockName('5');
+  const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+  const Try refused = tryTake(file);
+  EXPECT_FALSE(refused.taken);
+  EXPECT_EQ(refused.problem, "");
+  EXPECT_EQ(refused.heldBy, "in use");
+  // What the file says is anyone's text: shown plain.
+  ASSERT_EQ(::pwrite(fd, "evil\x1b[2J\xe2\x80\xae (process 1)\n", 24, 0), 24);
+  EXPECT_EQ(tryTake(file).heldBy, "evil?[2J??? (process 1)");
+  ::close(fd);
 }
 
 }  // namespace

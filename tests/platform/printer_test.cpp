@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/time.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -182,6 +183,42 @@ TEST_F(PrinterDestination, ACommandThatNeverEndsIsNotWaitedForAndCanBeStopped) {
   printer.stopCommand();
   EXPECT_FALSE(printer.commandRunning());
   EXPECT_FALSE(fs::exists(marker)) << "the command was stopped, not let finish";
+}
+
+// Whether the process still runs (an unreaped one that ended is not running).
+bool running(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return false;
+  const std::size_t state = line.rfind(") ");
+  return state != std::string::npos && line[state + 2] != 'Z' && line[state + 2] != 'X';
+}
+
+// A program killed outright while printing takes its printer command with it, down to what
+// the command's shell started: nothing prints half a job on its own.
+TEST_F(PrinterDestination, ACommandDiesWithTheProgramKilledWhilePrinting) {
+  const fs::path sleeper = folder / "sleeper";
+  const pid_t program = ::fork();
+  ASSERT_GE(program, 0);
+  if (program == 0) {
+    DestinationPrinter printer("|sleep 30 & echo $! > '" + sleeper.string() + ".new'; mv '" + sleeper.string() +
+                               ".new' '" + sleeper.string() + "'; wait");
+    printer.write("half a page");
+    ::pause();
+    ::_exit(0);
+  }
+  pid_t command = 0;
+  for (int look = 0; look < 500 && command == 0; ++look) {
+    std::ifstream(sleeper) >> command;
+    if (command == 0) std::this_thread::sleep_for(10ms);
+  }
+  ASSERT_GT(command, 0) << "the command never started";
+  EXPECT_TRUE(running(command));
+  ::kill(program, SIGKILL);
+  ::waitpid(program, nullptr, 0);
+  for (int look = 0; look < 500 && running(command); ++look) std::this_thread::sleep_for(10ms);
+  EXPECT_FALSE(running(command)) << "the printer command outlived the program";
+  if (running(command)) ::kill(command, SIGKILL);
 }
 
 TEST_F(PrinterDestination, ADestinationThatCannotBeOpenedGives68) {

@@ -86,6 +86,30 @@ TEST_F(ReplacedFileTest, ASymbolicLinkIsFollowedAndKept) {
   EXPECT_EQ(testing::fileBytes(real), "new");
 }
 
+// The program's own files: a link, a directory or a pipe under the name is refused by what
+// it is, and nothing is written anywhere; a regular file is replaced as any other.
+TEST_F(ReplacedFileTest, AnOwnFileRefusesWhatIsNotARegularFileAndWritesNothing) {
+  const fs::path real = folder.path() / "real";
+  std::ofstream(real) << "old";
+  const fs::path link = folder.path() / "TEMBROL1.SYJ", directory = folder.path() / "TEMBROL2.SYJ",
+                 pipe = folder.path() / "TEMBROL3.SYJ", plain = folder.path() / "TEMBROL4.SYJ";
+  fs::create_symlink(real, link);
+  fs::create_directory(directory);
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  std::ofstream(plain) << "old";
+  const std::vector<std::pair<fs::path, int>> cases{
+      {link, ELOOP}, {directory, EISDIR}, {pipe, ReplacedFile::kNotAFile}, {plain, 0}};
+  for (const auto& [name, error] : cases) {
+    ReplacedFile file(name, ReplacedFile::Special::kRefused, ReplacedFile::Links::kRefused);
+    EXPECT_EQ(file.commit("new"), error) << name;
+  }
+  EXPECT_EQ(testing::fileBytes(real), "old");
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_TRUE(fs::is_directory(directory));
+  EXPECT_EQ(testing::fileBytes(plain), "new");
+  EXPECT_EQ(filesIn(folder.path()), 5u) << "no temporary file left";
+}
+
 TEST_F(ReplacedFileTest, ALinkToAFileNotYetThereCreatesItsTargetAndStays) {
   const fs::path real = folder.path() / "real.pdf";
   fs::create_symlink("real.pdf", target);  // relative, and dangling

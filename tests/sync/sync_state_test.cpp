@@ -2,12 +2,15 @@
 // and a damaged or cut file is refused rather than read as a calendar without links.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "support/temp_folder.h"
 #include "sync/sync_state.h"
+#include "sync/upload_journal.h"
 
 namespace tembrola::sync {
 namespace {
@@ -150,6 +153,121 @@ TEST(SyncState, AFileThatIsNotThereIsNoLinkAndADamagedOneIsAProblem) {
   std::ofstream(file, std::ios::trunc) << "tembrola-sync 1\nurl x\n";
   EXPECT_FALSE(loadSyncState(file, problem));
   EXPECT_EQ(problem, "TEMBROL4.SYN is damaged (the file is cut short)");
+}
+
+std::string contentOf(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A state records the calendar it was written for; one found under another calendar's name
+// (copied, linked hard) is not used, while one written before the number was kept is read.
+TEST(SyncState, AStateKnowsWhoseItIs) {
+  testing::TempFolder folder;
+  const auto one = syncStatePath(folder.path(), '1'), two = syncStatePath(folder.path(), '2');
+  ASSERT_EQ(saveSyncState(two, sample()), 0);
+  EXPECT_EQ(contentOf(two).rfind("tembrola-sync 1\ncalendar 2\nurl ", 0), 0u) << contentOf(two);
+  std::string problem;
+  ASSERT_TRUE(loadSyncState(two, problem)) << problem;
+
+  std::filesystem::create_hard_link(two, one);
+  EXPECT_FALSE(loadSyncState(one, problem));
+  EXPECT_EQ(problem, "TEMBROL1.SYN belongs to calendar 2, not to calendar 1; it is not used");
+
+  std::filesystem::remove(one);
+  std::ofstream(one, std::ios::binary) << writeSyncState(sample());  // as written before
+  const auto old = loadSyncState(one, problem);
+  ASSERT_TRUE(old) << problem;
+  EXPECT_EQ(*old, sample());
+
+  std::string why;
+  char recorded = 'x';
+  ASSERT_TRUE(readSyncState(writeSyncState(sample(), '7'), why, &recorded)) << why;
+  EXPECT_EQ(recorded, '7');
+}
+
+// Never followed through a link, neither read nor written: the other calendar's state stays
+// as it was, and a directory in its place is named in words.
+TEST(SyncState, ALinkOrADirectoryUnderTheNameIsNeitherReadNorWritten) {
+  testing::TempFolder folder;
+  const auto one = syncStatePath(folder.path(), '1'), two = syncStatePath(folder.path(), '2');
+  ASSERT_EQ(saveSyncState(two, sample()), 0);
+  const std::string before = contentOf(two);
+  std::filesystem::create_symlink(two, one);
+  std::string problem;
+  EXPECT_FALSE(loadSyncState(one, problem));
+  EXPECT_EQ(problem, "TEMBROL1.SYN is a symbolic link, not a file of this program; it is not used");
+  SyncState other = sample();
+  other.token = "changed";
+  EXPECT_EQ(saveSyncState(one, other), ELOOP);
+  EXPECT_EQ(contentOf(two), before);
+  EXPECT_TRUE(std::filesystem::is_symlink(one));
+
+  const auto three = syncStatePath(folder.path(), '3');
+  std::filesystem::create_directory(three);
+  EXPECT_FALSE(loadSyncState(three, problem));
+  EXPECT_EQ(problem, "TEMBROL3.SYN is a directory, not a file of this program; it is not used");
+  EXPECT_EQ(saveSyncState(three, sample()), EISDIR);
+}
+
+TEST(SyncState, AStateLargerThanOneCanBeIsRefusedUnread) {
+  testing::TempFolder folder;
+  const auto file = syncStatePath(folder.path(), '1');
+  ASSERT_EQ(saveSyncState(file, sample()), 0);
+  ASSERT_EQ(::truncate(file.c_str(), 100 << 20), 0);  // sparse: no room taken
+  std::string problem;
+  EXPECT_FALSE(loadSyncState(file, problem));
+  EXPECT_EQ(problem, "TEMBROL1.SYN is 104857600 bytes, larger than such a file can be");
+}
+
+// The upload journal as a sync finds it: none or a whole one is used; one that is not a
+// regular file or is another calendar's stops the sync and stays; a damaged one is set
+// aside as .bad and named.
+TEST(UploadJournal, ItIsUsedRefusedOrSetAsideByWhatItIs) {
+  testing::TempFolder folder;
+  using Outcome = platform::JournalCheck::Outcome;
+  const auto journal = uploadJournalPath(folder.path(), '1');
+  EXPECT_EQ(checkUploadJournal(journal).outcome, Outcome::kFine);
+  const std::vector<PlannedUpload> uploads{{"a.ics", {{2026, 12, 20, 'T', "Dentist", ""}}}};
+  ASSERT_EQ(saveUploadJournal(journal, uploads), 0);
+  EXPECT_EQ(checkUploadJournal(journal).outcome, Outcome::kFine);
+  EXPECT_EQ(loadUploadJournal(journal), uploads);
+
+  const auto other = uploadJournalPath(folder.path(), '2');
+  std::filesystem::copy_file(journal, other);
+  platform::JournalCheck check = checkUploadJournal(other);
+  EXPECT_EQ(check.outcome, Outcome::kRefused);
+  EXPECT_EQ(check.problem,
+            "TEMBROL2.SYJ belongs to calendar 1, not to calendar 2; not synced, nothing changed: remove it, then sync "
+            "again");
+  EXPECT_TRUE(loadUploadJournal(other).empty());
+  EXPECT_TRUE(std::filesystem::exists(other));
+
+  const struct {
+    std::string text;
+    std::string why;
+  } damaged[] = {
+      {"", "TEMBROL3.SYJ is damaged (the file is cut short)"},
+      {"tembrola-sync 1\nitem a.ics ~ 0 0\nentry 20", "TEMBROL3.SYJ is damaged (line 3: the file ends inside a line)"},
+      {"\x89PNG garbage\n", "TEMBROL3.SYJ is damaged (line 1: not a sync state of this program)"},
+  };
+  const auto third = uploadJournalPath(folder.path(), '3');
+  for (const auto& c : damaged) {
+    std::ofstream(third, std::ios::binary | std::ios::trunc) << c.text;
+    check = checkUploadJournal(third);
+    EXPECT_EQ(check.outcome, Outcome::kSetAside) << c.text;
+    EXPECT_EQ(check.problem.rfind(c.why + "; kept as TEMBROL3.SYJ.bad: ", 0), 0u) << check.problem;
+    EXPECT_FALSE(std::filesystem::exists(third));
+    EXPECT_EQ(contentOf(folder.path() / "TEMBROL3.SYJ.bad"), c.text);
+  }
+
+  const auto fourth = uploadJournalPath(folder.path(), '4');
+  std::filesystem::create_directory(fourth);
+  check = checkUploadJournal(fourth);
+  EXPECT_EQ(check.outcome, Outcome::kRefused);
+  EXPECT_EQ(check.problem.rfind("TEMBROL4.SYJ is a directory", 0), 0u) << check.problem;
+  EXPECT_NE(saveUploadJournal(fourth, uploads), 0);
+  EXPECT_TRUE(std::filesystem::is_directory(fourth));
 }
 
 }  // namespace
