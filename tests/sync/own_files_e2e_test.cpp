@@ -300,7 +300,7 @@ TEST(LinkShowsNamesSafe, ACalendarNameThatTurnsTheTextIsShownSafe) {
   EXPECT_NE(linked.out.find("Work is linked with the calendar \"Cal \\u202eevil\\u200f\\u2066x\\u2069 \\u061c\""),
             std::string::npos)
       << linked.out;
-  for (const std::string& control : {"\u202e", "\u200f", "\u2066", "\u2069", "\u061c"})
+  for (const char* control : {"\u202e", "\u200f", "\u2066", "\u2069", "\u061c"})
     EXPECT_EQ(linked.out.find(control), std::string::npos);
 }
 
