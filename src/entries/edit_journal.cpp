@@ -135,30 +135,15 @@ std::vector<EntryEdit> loadEditJournal(const std::filesystem::path& file) {
 }
 
 platform::JournalCheck checkEditJournal(const std::filesystem::path& file) {
-  using Outcome = platform::JournalCheck::Outcome;
-  platform::JournalCheck check;
+  using platform::JournalFound;
   std::vector<EntryEdit> edits;
-  switch (readJournal(file, edits, check.problem)) {
-    case JournalRead::kMissing:
-    case JournalRead::kRead:
-      check.problem.clear();
-      return check;
-    case JournalRead::kRefused:
-      check.outcome = Outcome::kRefused;
-      check.problem += "; not synced, nothing changed: remove it, then sync again";
-      return check;
-    case JournalRead::kDamaged:
-      break;
-  }
-  const std::filesystem::path kept = platform::setAside(file);
-  if (kept.empty()) {
-    check.outcome = Outcome::kRefused;
-    check.problem += ", and it cannot be set aside; not synced, nothing changed";
-    return check;
-  }
-  check.outcome = Outcome::kSetAside;
-  check.problem += "; kept as " + kept.filename().string();
-  return check;
+  std::string problem;
+  const JournalRead read = readJournal(file, edits, problem);
+  return platform::judgeJournal(file,
+                                read == JournalRead::kRefused   ? JournalFound::kRefused
+                                : read == JournalRead::kDamaged ? JournalFound::kDamaged
+                                                                : JournalFound::kFine,
+                                std::move(problem));
 }
 
 namespace {

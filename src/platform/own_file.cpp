@@ -134,4 +134,27 @@ std::filesystem::path setAside(const std::filesystem::path& file) {
   return kept;
 }
 
+JournalCheck judgeJournal(const std::filesystem::path& file, JournalFound found, std::string problem,
+                          std::string_view keptNote) {
+  using Outcome = JournalCheck::Outcome;
+  JournalCheck check;
+  if (found == JournalFound::kFine) return check;
+  check.problem = std::move(problem);
+  if (found == JournalFound::kRefused) {
+    check.outcome = Outcome::kRefused;
+    check.problem += "; not synced, nothing changed: remove it, then sync again";
+    return check;
+  }
+  const std::filesystem::path kept = setAside(file);
+  if (kept.empty()) {
+    check.outcome = Outcome::kRefused;
+    check.problem += ", and it cannot be set aside; not synced, nothing changed";
+    return check;
+  }
+  check.outcome = Outcome::kSetAside;
+  check.problem += "; kept as " + kept.filename().string();
+  check.problem += keptNote;
+  return check;
+}
+
 }  // namespace tembrola::platform

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace tembrola::platform {
 
@@ -48,6 +49,13 @@ struct JournalCheck {
   Outcome outcome = Outcome::kFine;
   std::string problem;  // names the file and says what is wrong, for all but kFine
 };
+
+// How a journal read is judged: one found fine (missing or read) is kFine; one refused (not a
+// regular file, another calendar's) stays as it is; a damaged one is set aside, `keptNote`
+// added to its problem once it is. `problem` names the file and says what is wrong.
+enum class JournalFound { kFine, kRefused, kDamaged };
+JournalCheck judgeJournal(const std::filesystem::path& file, JournalFound found, std::string problem,
+                          std::string_view keptNote = "");
 
 // The calendar digit of a file named for a calendar ("TEMBROL3.SYJ" gives '3'), '\0' for
 // any other name. A state or journal records the digit of the name it was written under,

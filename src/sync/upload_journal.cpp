@@ -23,32 +23,17 @@ std::vector<PlannedUpload> loadUploadJournal(const std::filesystem::path& file) 
 }
 
 platform::JournalCheck checkUploadJournal(const std::filesystem::path& file) {
-  using Outcome = platform::JournalCheck::Outcome;
-  platform::JournalCheck check;
+  using platform::JournalFound;
   SyncState journal;
-  switch (readStateFile(file, kMaxJournalBytes, journal, check.problem)) {
-    case StateFileRead::kMissing:
-    case StateFileRead::kRead:
-      check.problem.clear();
-      return check;
-    case StateFileRead::kRefused:
-      check.outcome = Outcome::kRefused;
-      check.problem += "; not synced, nothing changed: remove it, then sync again";
-      return check;
-    case StateFileRead::kDamaged:
-      break;
-  }
-  const std::filesystem::path kept = platform::setAside(file);
-  if (kept.empty()) {
-    check.outcome = Outcome::kRefused;
-    check.problem += ", and it cannot be set aside; not synced, nothing changed";
-    return check;
-  }
-  check.outcome = Outcome::kSetAside;
-  check.problem += "; kept as " + kept.filename().string() +
-                   ": events sent before are known by their date and text, and one changed here since is kept "
-                   "on both sides";
-  return check;
+  std::string problem;
+  const StateFileRead read = readStateFile(file, kMaxJournalBytes, journal, problem);
+  return platform::judgeJournal(file,
+                                read == StateFileRead::kRefused   ? JournalFound::kRefused
+                                : read == StateFileRead::kDamaged ? JournalFound::kDamaged
+                                                                  : JournalFound::kFine,
+                                std::move(problem),
+                                ": events sent before are known by their date and text, and one changed here since "
+                                "is kept on both sides");
 }
 
 int saveUploadJournal(const std::filesystem::path& file, const std::vector<PlannedUpload>& uploads) {
