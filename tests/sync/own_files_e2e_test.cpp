@@ -19,6 +19,7 @@
 #include "support/dav_phone.h"
 #include "support/dav_server.h"
 #include "support/ical_lines.h"
+#include "support/phone_summaries.h"
 #include "support/temp_folder.h"
 
 namespace tembrola::testing {
@@ -49,16 +50,6 @@ std::string allDay(const std::string& uid, int offset, const std::string& summar
   return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Phone//Test//EN\r\nBEGIN:VEVENT\r\nUID:" + uid +
          "\r\nDTSTAMP:20260101T000000Z\r\nDTSTART;VALUE=DATE:" + date + "\r\nSUMMARY:" + summary + "\r\n" + more +
          "END:VEVENT\r\nEND:VCALENDAR\r\n";
-}
-
-std::vector<std::string> summariesOf(const std::vector<PhoneItem>& items) {
-  std::vector<std::string> summaries;
-  for (const PhoneItem& item : items)
-    for (const IcalComponent& component : readComponents(item.ics).children)
-      if (component.kind == "VEVENT" && component.line("SUMMARY") != nullptr)
-        summaries.push_back(unescapeText(component.line("SUMMARY")->value));
-  std::sort(summaries.begin(), summaries.end());
-  return summaries;
 }
 
 class SyncOwnFiles : public ::testing::TestWithParam<DavServerKind> {

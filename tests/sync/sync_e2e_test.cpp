@@ -14,6 +14,7 @@
 #include "support/dav_phone.h"
 #include "support/dav_server.h"
 #include "support/ical_lines.h"
+#include "support/phone_summaries.h"
 #include "support/temp_folder.h"
 
 namespace tembrola::testing {
@@ -51,16 +52,6 @@ std::string allDay(const std::string& uid, int offset, const std::string& summar
 }
 
 // The phone's view: each SUMMARY, sorted.
-std::vector<std::string> summariesOf(const std::vector<PhoneItem>& items) {
-  std::vector<std::string> summaries;
-  for (const PhoneItem& item : items)
-    for (const IcalComponent& component : readComponents(item.ics).children)
-      if (component.kind == "VEVENT" && component.line("SUMMARY") != nullptr)
-        summaries.push_back(unescapeText(component.line("SUMMARY")->value));
-  std::sort(summaries.begin(), summaries.end());
-  return summaries;
-}
-
 // How many lines of that name the object's events hold.
 int linesInEvents(const std::string& ics, std::string_view name) {
   int count = 0;

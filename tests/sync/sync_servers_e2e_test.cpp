@@ -13,6 +13,7 @@
 #include "support/dav_phone.h"
 #include "support/dav_server.h"
 #include "support/ical_lines.h"
+#include "support/phone_summaries.h"
 #include "support/temp_folder.h"
 
 namespace tembrola::testing {
@@ -44,16 +45,6 @@ std::string allDay(const std::string& uid, int offset, const std::string& summar
          "\r\nDTSTAMP:20260101T000000Z\r\nDTSTART;VALUE=DATE:" + icalDay(offset) + "\r\nDTEND;VALUE=DATE:" +
          icalDay(offset + days) + "\r\nSUMMARY:" + summary + "\r\nDESCRIPTION:" + summary +
          " notes\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
-}
-
-std::vector<std::string> summariesOf(const std::vector<PhoneItem>& items) {
-  std::vector<std::string> summaries;
-  for (const PhoneItem& item : items)
-    for (const IcalComponent& component : readComponents(item.ics).children)
-      if (component.kind == "VEVENT" && component.line("SUMMARY") != nullptr)
-        summaries.push_back(unescapeText(component.line("SUMMARY")->value));
-  std::sort(summaries.begin(), summaries.end());
-  return summaries;
 }
 
 class ServerWays : public ::testing::TestWithParam<DavServerKind> {
