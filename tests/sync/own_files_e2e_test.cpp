@@ -18,6 +18,7 @@
 #include "support/command_run.h"
 #include "support/dav_phone.h"
 #include "support/dav_server.h"
+#include "support/days_from_today.h"
 #include "support/ical_lines.h"
 #include "support/phone_summaries.h"
 #include "support/temp_folder.h"
@@ -27,22 +28,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono;
-
-year_month_day dayFromToday(int offset) { return year_month_day{floor<days>(system_clock::now()) + days{offset}}; }
-
-PlannedEntry entryOn(int offset, char status, std::string text) {
-  const year_month_day day = dayFromToday(offset);
-  return {static_cast<int>(day.year()), static_cast<int>(static_cast<unsigned>(day.month())),
-          static_cast<int>(static_cast<unsigned>(day.day())), status, std::move(text)};
-}
-
-std::string isoDay(int offset) {
-  const year_month_day day = dayFromToday(offset);
-  char text[16];
-  std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(day.year()),
-                static_cast<unsigned>(day.month()), static_cast<unsigned>(day.day()));
-  return text;
-}
 
 std::string allDay(const std::string& uid, int offset, const std::string& summary, const std::string& more = "") {
   std::string date = isoDay(offset);

@@ -13,6 +13,7 @@
 #include "support/command_run.h"
 #include "support/dav_phone.h"
 #include "support/dav_server.h"
+#include "support/days_from_today.h"
 #include "support/ical_lines.h"
 #include "support/phone_summaries.h"
 #include "support/temp_folder.h"
@@ -21,26 +22,6 @@ namespace tembrola::testing {
 namespace {
 
 using namespace std::chrono;
-
-// The day `offset` days from today (UTC, the zone the program runs in here).
-year_month_day dayFromToday(int offset) {
-  return year_month_day{floor<days>(system_clock::now()) + days{offset}};
-}
-
-PlannedEntry entryOn(int offset, char status, std::string text) {
-  const year_month_day day = dayFromToday(offset);
-  return {static_cast<int>(day.year()), static_cast<int>(static_cast<unsigned>(day.month())),
-          static_cast<int>(static_cast<unsigned>(day.day())), status, std::move(text)};
-}
-
-// "YYYYMMDD" of the day `offset` days from today.
-std::string icalDay(int offset) {
-  const year_month_day day = dayFromToday(offset);
-  char text[16];
-  std::snprintf(text, sizeof text, "%04d%02u%02u", static_cast<int>(day.year()), static_cast<unsigned>(day.month()),
-                static_cast<unsigned>(day.day()));
-  return text;
-}
 
 std::string object(const std::string& events) {
   return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Phone//Test//EN\r\n" + events + "END:VCALENDAR\r\n";

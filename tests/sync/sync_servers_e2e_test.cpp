@@ -12,6 +12,7 @@
 #include "support/command_run.h"
 #include "support/dav_phone.h"
 #include "support/dav_server.h"
+#include "support/days_from_today.h"
 #include "support/ical_lines.h"
 #include "support/phone_summaries.h"
 #include "support/temp_folder.h"
@@ -23,22 +24,6 @@ using namespace std::chrono;
 
 constexpr const char* kQuiet =
     "Work: 0 received, 0 sent, 0 deleted here, 0 deleted there, 0 conflicts kept both, 0 left on the server\n";
-
-year_month_day dayFromToday(int offset) { return year_month_day{floor<days>(system_clock::now()) + days{offset}}; }
-
-PlannedEntry entryOn(int offset, char status, std::string text) {
-  const year_month_day day = dayFromToday(offset);
-  return {static_cast<int>(day.year()), static_cast<int>(static_cast<unsigned>(day.month())),
-          static_cast<int>(static_cast<unsigned>(day.day())), status, std::move(text)};
-}
-
-std::string icalDay(int offset) {
-  const year_month_day day = dayFromToday(offset);
-  char text[16];
-  std::snprintf(text, sizeof text, "%04d%02u%02u", static_cast<int>(day.year()), static_cast<unsigned>(day.month()),
-                static_cast<unsigned>(day.day()));
-  return text;
-}
 
 std::string allDay(const std::string& uid, int offset, const std::string& summary, int days = 1) {
   return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Phone//Test//EN\r\nBEGIN:VEVENT\r\nUID:" + uid +
